@@ -1,0 +1,134 @@
+#pragma once
+
+#include "fieldkind.h"
+#include "procedures.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+// Rows that a query returned, with their columns' names and kinds.
+struct QueryResult
+{
+    QStringList columns;
+    QList<FieldKind> kinds;
+    QList<QVariantList> rows; // values normalised to their kind (see fieldtext::normalise)
+};
+
+// One named parameter of a stored-procedure call.
+struct ProcedureArgument
+{
+    QString name; // with "@": "@Код_Цеха"
+    QVariant value;
+};
+
+// One database connection: SQL Server through Qt's ODBC driver, or the embedded SQLite file.
+//
+// Every text sent is recorded, exactly as the program composed it, in the statement log; on the
+// embedded back end the T-SQL text is then adapted to SQLite (see tsqladapter.h) before it runs.
+// Every failure is thrown as DbError with the server's text; nothing here shows a message.
+// Not thread-safe: the program uses it from the user-interface thread only.
+class Connection
+{
+public:
+    enum class Backend
+    {
+        SqlServer,
+        Embedded
+    };
+
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the embedded database file (created empty when missing), with write-ahead logging and a
+    // busy timeout so that two copies of the program can share one file. `procedures` may be null
+    // (then every "exec" fails). Throws DbError when the file cannot be opened.
+    static std::unique_ptr<Connection> openEmbedded(const QString& path,
+                                                    std::shared_ptr<EmbeddedProcedures> procedures);
+    // Opens SQL Server through ODBC with a full connection string and ODBC connect options
+    // (see odbcconnection.h). Throws DbError with the driver's text when it cannot connect.
+    static std::unique_ptr<Connection> openOdbc(const QString& connectionString,
+                                                const QString& connectOptions);
+
+    Backend backend() const { return m_backend; }
+    QSqlDatabase& database() { return m_db; }
+
+    // Sends a command and reads nothing back ("update ...", "delete ...", "exec name a,b").
+    void exec(const QString& text);
+    // Runs a query and returns every row.
+    QueryResult query(const QString& text);
+    // Opens a forward-only query for a caller that reads the rows itself (the dataset's fast load).
+    // The text is logged and adapted like any other. "exec" texts are not allowed here.
+    QSqlQuery openQuery(const QString& text);
+    // Runs a statement with bound values (the datasets' write-back). Returns the rows it produced,
+    // if any (an INSERT ... RETURNING / OUTPUT gives the new key there).
+    QueryResult execBound(const QString& text, const QVariantList& values);
+
+    // A stored procedure with named parameters, its parameter list asked from the server first
+    // (an unknown name is an error). Returns the rows, if any, and the "@RETURN_VALUE".
+    ProcedureResult callProcedure(const QString& name, const QList<ProcedureArgument>& arguments);
+    // The parameters the server declares for a procedure, with "@" ("@RETURN_VALUE" excluded).
+    QStringList procedureParameters(const QString& name);
+
+    // Explicit transactions. Nested calls are not supported; procedures run in savepoints inside.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // How a column of that name and driver type is taken: the embedded database declares the kind of
+    // every column it holds; SQL Server's types map directly.
+    FieldKind kindOf(const QSqlField& field) const;
+    // Re-reads the column kinds that the embedded database declares (after its schema was created).
+    void reloadColumnKinds();
+    // The column name as the program uses it: cut at the first NUL (some ODBC drivers deliver
+    // non-ASCII names with garbage after a NUL).
+    static QString cleanColumnName(const QString& name);
+
+    // Quotes an identifier for generated statements: [name].
+    static QString quoteIdentifier(const QString& name);
+
+    // The statement log: every text sent, in order, as composed (before adaptation).
+    const QStringList& statementLog() const { return m_log; }
+    void clearStatementLog() { m_log.clear(); }
+
+    // Text values put into composed statements: apostrophes doubled.
+    static QString escapeText(const QString& text);
+
+private:
+    Connection(Backend backend, const QString& name);
+    QString prepareText(const QString& text); // logs and adapts
+    ProcedureResult runEmbeddedProcedure(const QString& name, const QVariantList& args);
+    [[noreturn]] void fail(const QString& driverText, const QString& statement);
+    void loadColumnKinds();
+
+    Backend m_backend;
+    QString m_name;
+    QSqlDatabase m_db;
+    std::shared_ptr<EmbeddedProcedures> m_procedures;
+    QStringList m_log;
+    QHash<QString, FieldKind> m_columnKinds;
+    bool m_inTransaction = false;
+    int m_savepointCounter = 0;
+};
+
+// Runs a function inside a transaction on the connection: commits when it returns, rolls back and
+// rethrows when it throws.
+template <typename F> void inTransaction(Connection& connection, F&& body)
+{
+    connection.beginTransaction();
+    try {
+        body();
+    } catch (...) {
+        connection.rollback();
+        throw;
+    }
+    connection.commit();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "dataset.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+// Shows a Dataset to a view: one model row per dataset position, one model column per field, in the
+// dataset's current sort and filter. Sorting arrives as a layout change (VerticalSortHint) and
+// filtering as a reset with the column count unchanged, so a view keeps its column widths, hidden
+// and moved columns through both. The view's current row and the dataset's cursor are kept the same
+// row by DataGrid (src/ui).
+//
+// Roles: DisplayRole gives the field text (dates dd.MM.yyyy, Booleans as no text: a view draws a
+// check box from CheckStateRole); EditRole the typed value; TextAlignmentRole right-aligns numbers.
+// Per-row colours are not decided here: DataGrid asks its painting hook.
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit DatasetModel(Dataset* dataset, QObject* parent = nullptr);
+
+    Dataset* dataset() const { return m_dataset; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Column titles; a field without a title shows its name.
+    void setTitle(int field, const QString& title);
+    QString title(int field) const;
+    // Read-only for in-place editing (the dataset's own read-only marks count too).
+    void setEditable(bool editable);
+    bool isEditable() const { return m_editable; }
+
+private:
+    void connectDataset();
+    Dataset* m_dataset;
+    QHash<int, QString> m_titles;
+    bool m_editable = false;
+    int m_columnCount = 0;
+};

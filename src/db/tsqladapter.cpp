@@ -1,0 +1,263 @@
+#include "tsqladapter.h"
+
+#include "dberror.h"
+
+#include <QList>
+
+namespace tsql {
+
+namespace {
+
+enum class TokenType
+{
+    Space,
+    Word,
+    Number,
+    String,
+    QuotedName,
+    Punct,
+    Comment
+};
+
+struct Token
+{
+    TokenType type;
+    QString text;
+};
+
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c == u'@' || c == u'#';
+}
+
+bool isWordPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
+}
+
+[[noreturn]] void syntaxError(const QString& near)
+{
+    throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(near));
+}
+
+QList<Token> tokenize(const QString& text)
+{
+    QList<Token> tokens;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        const qsizetype start = i;
+        if (c.isSpace()) {
+            while (i < n && text[i].isSpace())
+                ++i;
+            tokens.append({TokenType::Space, text.mid(start, i - start)});
+        } else if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
+            while (i < n && text[i] != u'\n')
+                ++i;
+            tokens.append({TokenType::Comment, text.mid(start, i - start)});
+        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
+            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0)
+                throw DbError(QStringLiteral("Missing end comment mark '*/'."));
+            i = end + 2;
+            tokens.append({TokenType::Comment, text.mid(start, i - start)});
+        } else if (c == u'\'') {
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    throw DbError(QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                                      .arg(text.mid(start + 1)));
+                if (text[i] == u'\'') {
+                    if (i + 1 < n && text[i + 1] == u'\'') {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            tokens.append({TokenType::String, text.mid(start, i - start)});
+        } else if (c == u'[' || c == u'"') {
+            const QChar close = c == u'[' ? u']' : u'"';
+            const qsizetype end = text.indexOf(close, i + 1);
+            if (end < 0)
+                syntaxError(text.mid(start, 20));
+            i = end + 1;
+            tokens.append({TokenType::QuotedName, text.mid(start, i - start)});
+        } else if (c.isDigit()) {
+            while (i < n && (text[i].isDigit() || text[i] == u'.'))
+                ++i;
+            tokens.append({TokenType::Number, text.mid(start, i - start)});
+        } else if (isWordStart(c)) {
+            while (i < n && isWordPart(text[i]))
+                ++i;
+            tokens.append({TokenType::Word, text.mid(start, i - start)});
+        } else {
+            ++i;
+            tokens.append({TokenType::Punct, QString(c)});
+        }
+    }
+    return tokens;
+}
+
+bool isWord(const Token& t, const char* word)
+{
+    return t.type == TokenType::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isPunct(const Token& t, char16_t c)
+{
+    return t.type == TokenType::Punct && t.text.size() == 1 && t.text[0] == QChar(c);
+}
+
+// Index of the next token that is not blank or comment, from i on; tokens.size() when none.
+qsizetype nextSignificant(const QList<Token>& tokens, qsizetype i)
+{
+    while (i < tokens.size() && (tokens[i].type == TokenType::Space || tokens[i].type == TokenType::Comment))
+        ++i;
+    return i;
+}
+
+QString unquoteName(const Token& t)
+{
+    if (t.type == TokenType::QuotedName)
+        return t.text.mid(1, t.text.size() - 2);
+    return t.text;
+}
+
+} // namespace
+
+bool isExec(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.startsWith(QLatin1String("exec "), Qt::CaseInsensitive) ||
+           trimmed.startsWith(QLatin1String("execute "), Qt::CaseInsensitive) ||
+           trimmed.compare(QLatin1String("exec"), Qt::CaseInsensitive) == 0 ||
+           trimmed.startsWith(QLatin1String("exec\t"), Qt::CaseInsensitive) ||
+           trimmed.startsWith(QLatin1String("exec\r"), Qt::CaseInsensitive) ||
+           trimmed.startsWith(QLatin1String("exec\n"), Qt::CaseInsensitive);
+}
+
+std::optional<ProcedureCall> parseExec(const QString& text)
+{
+    const QList<Token> tokens = tokenize(text);
+    qsizetype i = nextSignificant(tokens, 0);
+    if (i >= tokens.size() || !(isWord(tokens[i], "exec") || isWord(tokens[i], "execute")))
+        return std::nullopt;
+
+    // Procedure name, possibly with a schema: dbo.name or [dbo].[name].
+    i = nextSignificant(tokens, i + 1);
+    if (i >= tokens.size() || (tokens[i].type != TokenType::Word && tokens[i].type != TokenType::QuotedName))
+        syntaxError(QStringLiteral("exec"));
+    QString name = unquoteName(tokens[i]);
+    qsizetype j = i + 1;
+    while (j + 1 < tokens.size() && isPunct(tokens[j], u'.') &&
+           (tokens[j + 1].type == TokenType::Word || tokens[j + 1].type == TokenType::QuotedName)) {
+        name = unquoteName(tokens[j + 1]);
+        j += 2;
+    }
+
+    ProcedureCall call;
+    call.name = name;
+    i = nextSignificant(tokens, j);
+    if (i >= tokens.size())
+        return call;
+    for (;;) {
+        // One argument: [-]number, 'text', NULL.
+        if (i >= tokens.size())
+            syntaxError(QStringLiteral(","));
+        const Token& t = tokens[i];
+        if (isPunct(t, u','))
+            syntaxError(QStringLiteral(","));
+        if (isPunct(t, u'-') || isPunct(t, u'+')) {
+            const qsizetype k = nextSignificant(tokens, i + 1);
+            if (k >= tokens.size() || tokens[k].type != TokenType::Number)
+                syntaxError(t.text);
+            const QString number = t.text + tokens[k].text;
+            call.arguments.append(number.contains(u'.') ? QVariant(number.toDouble())
+                                                        : QVariant(number.toLongLong()));
+            i = k;
+        } else if (t.type == TokenType::Number) {
+            call.arguments.append(t.text.contains(u'.') ? QVariant(t.text.toDouble())
+                                                        : QVariant(t.text.toLongLong()));
+        } else if (t.type == TokenType::String) {
+            QString value = t.text.mid(1, t.text.size() - 2);
+            value.replace(QLatin1String("''"), QLatin1String("'"));
+            call.arguments.append(value);
+        } else if (isWord(t, "NULL")) {
+            call.arguments.append(QVariant());
+        } else if (t.type == TokenType::Word && t.text.startsWith(u'N') && i + 1 < tokens.size() &&
+                   tokens[i + 1].type == TokenType::String && t.text.size() == 1) {
+            QString value = tokens[i + 1].text.mid(1, tokens[i + 1].text.size() - 2);
+            value.replace(QLatin1String("''"), QLatin1String("'"));
+            call.arguments.append(value);
+            ++i;
+        } else {
+            syntaxError(t.text);
+        }
+        i = nextSignificant(tokens, i + 1);
+        if (i >= tokens.size())
+            break;
+        if (isPunct(tokens[i], u';')) {
+            if (nextSignificant(tokens, i + 1) < tokens.size())
+                syntaxError(QStringLiteral(";"));
+            break;
+        }
+        if (!isPunct(tokens[i], u','))
+            syntaxError(tokens[i].text);
+        i = nextSignificant(tokens, i + 1);
+        if (i >= tokens.size())
+            syntaxError(QStringLiteral(","));
+    }
+    return call;
+}
+
+QString toSqlite(const QString& text)
+{
+    const QList<Token> tokens = tokenize(text);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        // dbo.  -> nothing
+        if ((isWord(t, "dbo") || (t.type == TokenType::QuotedName &&
+                                  unquoteName(t).compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)) &&
+            i + 1 < tokens.size() && isPunct(tokens[i + 1], u'.')) {
+            ++i;
+            continue;
+        }
+        // TOP (100) PERCENT -> nothing
+        if (isWord(t, "TOP")) {
+            qsizetype k = nextSignificant(tokens, i + 1);
+            const bool paren = k < tokens.size() && isPunct(tokens[k], u'(');
+            if (paren)
+                k = nextSignificant(tokens, k + 1);
+            const bool hundred =
+                k < tokens.size() && tokens[k].type == TokenType::Number && tokens[k].text == u"100";
+            if (hundred) {
+                k = nextSignificant(tokens, k + 1);
+                if (paren && k < tokens.size() && isPunct(tokens[k], u')'))
+                    k = nextSignificant(tokens, k + 1);
+                else if (paren)
+                    syntaxError(QStringLiteral("TOP"));
+                if (k < tokens.size() && isWord(tokens[k], "PERCENT")) {
+                    i = k;
+                    // Swallow the blank after PERCENT so the text does not gain a double blank.
+                    if (i + 1 < tokens.size() && tokens[i + 1].type == TokenType::Space)
+                        ++i;
+                    continue;
+                }
+            }
+            throw DbError(QStringLiteral("The embedded database supports TOP only as TOP (100) PERCENT."));
+        }
+        out += t.text;
+        // 12ORDER -> 12 ORDER
+        if (t.type == TokenType::Number && i + 1 < tokens.size() && tokens[i + 1].type == TokenType::Word)
+            out += u' ';
+    }
+    return out;
+}
+
+} // namespace tsql
