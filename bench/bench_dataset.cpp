@@ -1,0 +1,119 @@
+// The shortage list of the 100,000-item database in a Dataset: load against a bare forward-only
+// QSqlQuery read of the same view, the filter of all four check boxes, a two-column sort, and the
+// memory a loaded row costs.
+
+#include "large_database.h"
+
+#include "db/dataset.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString shortageText = QStringLiteral("select * from View_Дефицит ");
+
+Connection& connection()
+{
+    static std::unique_ptr<Connection> c = openLargeDatabase();
+    return *c;
+}
+
+void BM_BareQueryRead(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QSqlQuery q = connection().openQuery(shortageText);
+        const int columns = q.record().count();
+        qint64 rows = 0;
+        while (q.next()) {
+            for (int i = 0; i < columns; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+            ++rows;
+        }
+        state.counters["rows"] = double(rows);
+    }
+}
+BENCHMARK(BM_BareQueryRead)->Unit(benchmark::kMillisecond);
+
+void BM_DatasetOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Dataset dataset;
+        dataset.setConnection(&connection());
+        dataset.setCommandText(shortageText);
+        const size_t before = heapInUse();
+        dataset.open();
+        const size_t after = heapInUse();
+        state.counters["rows"] = double(dataset.recordCount());
+        state.counters["bytes_per_row"] = double(after - before) / std::max(1, dataset.recordCount());
+    }
+}
+BENCHMARK(BM_DatasetOpen)->Unit(benchmark::kMillisecond);
+
+Dataset& loadedShortage()
+{
+    static Dataset* dataset = [] {
+        auto* d = new Dataset;
+        d->setConnection(&connection());
+        d->setCommandText(shortageText);
+        d->open();
+        return d;
+    }();
+    return *dataset;
+}
+
+void BM_FilterFourConditions(benchmark::State& state)
+{
+    Dataset& d = loadedShortage();
+    const QString text = QStringLiteral("(Расч_Ост - Допустимый_Остаток < 0) and (Расч_Ост < 0) and "
+                                        "(Списано_за_Период IS NOT NULL) and (Списано_за_Период IS NULL)");
+    for (auto _ : state) {
+        d.setFiltered(false);
+        d.setFilterText(text);
+        d.setFiltered(true);
+        benchmark::DoNotOptimize(d.recordCount());
+    }
+    d.setFiltered(false);
+}
+BENCHMARK(BM_FilterFourConditions)->Unit(benchmark::kMillisecond);
+
+void BM_FilterOneCondition(benchmark::State& state)
+{
+    Dataset& d = loadedShortage();
+    for (auto _ : state) {
+        d.setFiltered(false);
+        d.setFilterText(QStringLiteral("(Расч_Ост - Допустимый_Остаток < 0)"));
+        d.setFiltered(true);
+        state.counters["rows"] = double(d.recordCount());
+    }
+    d.setFiltered(false);
+}
+BENCHMARK(BM_FilterOneCondition)->Unit(benchmark::kMillisecond);
+
+void BM_SortTwoColumns(benchmark::State& state)
+{
+    Dataset& d = loadedShortage();
+    const int type = d.fieldIndex(QStringLiteral("Тип_Оснастки"));
+    const int name = d.fieldIndex(QStringLiteral("Обозначение"));
+    bool descending = false;
+    for (auto _ : state) {
+        // Alternate the direction so every round really reorders.
+        descending = !descending;
+        d.setSort({{type, Qt::AscendingOrder}, {name, descending ? Qt::DescendingOrder : Qt::AscendingOrder}});
+    }
+    d.setSort({});
+}
+BENCHMARK(BM_SortTwoColumns)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
