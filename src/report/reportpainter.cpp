@@ -1,0 +1,126 @@
+#include "report/reportpainter.h"
+
+#include "report/reporterror.h"
+#include "report/textmeasurer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MmToDevice
+{
+public:
+    explicit MmToDevice(const QPaintDevice& device)
+        : m_x(device.logicalDpiX() / 25.4), m_y(device.logicalDpiY() / 25.4)
+    {}
+    double x(double mm) const { return mm * m_x; }
+    double y(double mm) const { return mm * m_y; }
+    QPointF point(double xMm, double yMm) const { return {x(xMm), y(yMm)}; }
+
+private:
+    double m_x, m_y;
+};
+
+void paintFrame(QPainter& painter, const MmToDevice& mm, const PageItem& item)
+{
+    if (item.frame == FrameNone)
+        return;
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(1.0, mm.x(item.frameWidth)));
+    // Square caps close the corners where two framed sides meet.
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    const QRectF& r = item.rect;
+    if (item.frame & FrameLeft)
+        painter.drawLine(mm.point(r.left(), r.top()), mm.point(r.left(), r.bottom()));
+    if (item.frame & FrameTop)
+        painter.drawLine(mm.point(r.left(), r.top()), mm.point(r.right(), r.top()));
+    if (item.frame & FrameRight)
+        painter.drawLine(mm.point(r.right(), r.top()), mm.point(r.right(), r.bottom()));
+    if (item.frame & FrameBottom)
+        painter.drawLine(mm.point(r.left(), r.bottom()), mm.point(r.right(), r.bottom()));
+}
+
+} // namespace
+
+void paintPage(QPainter& painter, const ReportPage& page)
+{
+    const MmToDevice mm(*painter.device());
+    painter.save();
+    for (const PageItem& item : page.items) {
+        paintFrame(painter, mm, item);
+        if (item.lines.isEmpty())
+            continue;
+        painter.setPen(Qt::black);
+        painter.setFont(toQFont(item.font));
+        for (const TextLine& line : item.lines)
+            painter.drawText(mm.point(item.rect.left() + line.x, item.rect.top() + line.baseline), line.text);
+    }
+    painter.restore();
+}
+
+void applyPageSetup(QPagedPaintDevice& device, const PageSetup& page)
+{
+    // QPageSize is always portrait-ordered; the orientation turns it.
+    const QPageSize size(QSizeF(std::min(page.width, page.height), std::max(page.width, page.height)),
+                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    const QPageLayout layout(size, page.isLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    device.setPageLayout(layout);
+}
+
+QList<int> pagesToPrint(int pageCount, const QPageRanges& ranges)
+{
+    QList<int> indexes;
+    for (int number = 1; number <= pageCount; ++number)
+        if (ranges.isEmpty() || ranges.contains(number))
+            indexes.append(number - 1);
+    return indexes;
+}
+
+void paintPages(const ReportDocument& document, QPagedPaintDevice& device, const QList<int>& pageIndexes)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw ReportError(u"Не удаётся начать печать отчёта «%1»"_s.arg(document.title));
+    bool first = true;
+    for (const int index : pageIndexes) {
+        if (!first)
+            device.newPage();
+        first = false;
+        paintPage(painter, document.pages.at(index));
+    }
+    painter.end();
+}
+
+void printDocument(const ReportDocument& document, QPrinter& printer)
+{
+    const QPageRanges ranges =
+        printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    const QList<int> pages = pagesToPrint(int(document.pages.size()), ranges);
+    if (!pages.isEmpty())
+        paintPages(document, printer, pages);
+}
+
+void exportPdf(const ReportDocument& document, const QString& path)
+{
+    QPdfWriter writer(path);
+    writer.setTitle(document.title);
+    writer.setCreator(u"Дефицит"_s);
+    applyPageSetup(writer, document.page);
+    QList<int> all;
+    for (int i = 0; i < document.pages.size(); ++i)
+        all.append(i);
+    try {
+        paintPages(document, writer, all);
+    } catch (const ReportError&) {
+        throw ReportError(u"Не удаётся записать файл %1"_s.arg(QDir::toNativeSeparators(path)));
+    }
+}
