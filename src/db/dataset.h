@@ -29,12 +29,22 @@ class FilterExpression;
 // itself. post() writes the changed columns to the update table (setUpdateTable) by its key, with
 // bound parameters; a new row's key comes back from the database. A refused post throws DbError and
 // leaves the row in its edit state with the typed values. Without an update table, edits stay in
-// memory (the in-memory tables of the program).
+// memory (the in-memory tables of the program). Moving the cursor (navigation, locate, sort, filter)
+// first posts a changed row and drops an appended row that was never changed; when that post is
+// refused the cursor stays. An emptied text is stored as null. A posted row keeps its position until
+// the next sort or filter, even when it no longer fits them.
 class Dataset : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Inactive, Browse, Edit, Insert };
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Edit,
+        Insert
+    };
+    Q_ENUM(State)
     struct Field
     {
         QString name;
@@ -59,9 +69,11 @@ public:
     void setUpdateTable(const QString& table, const QString& keyField);
 
     // Reads every row of the command text. Throws DbError (and stays closed) when the query fails.
-    // A non-empty result puts the cursor on its first row and emits afterScroll.
+    // A non-empty result puts the cursor on its first row and emits afterScroll. Does nothing when
+    // already open (close() first to read again). Sort, filter text and field conditions carry over
+    // to the new rows as far as their fields still exist.
     void open();
-    // Opens on rows given directly (tests, in-memory tables fed by other means).
+    // Opens on rows given directly (tests, in-memory tables fed by other means); reopens when open.
     void openWith(const QList<Field>& fields, const QList<QVariantList>& rows);
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
@@ -70,7 +82,7 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     const Field& field(int index) const { return m_fields[size_t(index)]; }
     QStringList fieldNames() const;
-    int fieldIndex(const QString& name) const; // -1 when absent
+    int fieldIndex(const QString& name) const;   // -1 when absent
     int requireField(const QString& name) const; // throws DbError when absent
 
     // Rows that pass the filter, and the cursor among them.
@@ -87,7 +99,8 @@ public:
     void last();
     void moveBy(int distance);
     void setCurrentRow(int position);
-    // Moves to the first row (in current order) whose field equals value (exact match, by kind).
+    // Moves to the first row (in current order) whose field equals value (exact match, by kind: 12
+    // and "12" both find an integer 12; texts case-sensitively; a null value finds a null cell).
     bool locate(const QString& field, const QVariant& value);
 
     RowId rowId(int position) const;
@@ -102,7 +115,9 @@ public:
     QString text(const QString& field) const; // fieldtext::toText of value()
     QString textAt(int position, int field) const;
     bool isNull(const QString& field) const { return value(field).isNull(); }
-    // Changes a value of the current row; a browsed row goes into the edit state first.
+    // Changes a value of the current row; a browsed row goes into the edit state first. A text for a
+    // non-text field is read with fieldtext::fromText. Throws DbError on an empty or read-only set, a
+    // read-only field, or a text that is no value of the field's kind.
     void setValue(const QString& field, const QVariant& value);
     void setValue(int field, const QVariant& value);
     void setValueAt(int position, int field, const QVariant& value); // moves the cursor there first
@@ -110,18 +125,23 @@ public:
     // States.
     State state() const { return m_state; }
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    // Whether the row being edited has changed values.
+    bool isModified() const;
     void edit();
     void append();
     void post();
     void cancel();
-    // Deletes the current row from the update table (when set) and from memory.
+    // Deletes the current row from the update table (when set) and from memory; a pending edit goes
+    // with it, an appended row is just cancelled. Nothing happens on an empty set.
     void deleteRecord();
     bool isFieldReadOnly(int field) const;
     void setFieldReadOnly(int field, bool readOnly);
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
 
-    // In-memory sort by several fields, stable; nulls first in ascending order.
+    // In-memory sort by several fields, each with its direction; nulls first in ascending order.
+    // Always sorts from the loaded order, so rows that tie keep the order they were read in. Texts
+    // compare case-insensitively in Russian collation.
     void setSort(const QList<SortKey>& keys);
     QList<SortKey> sort() const { return m_sort; }
 
@@ -132,13 +152,14 @@ public:
     void setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
     // Per-field conditions of a grid's filter row ("abc" contains, "=5", ">3", "<>x" …), combined
-    // with the filter text by "and". An empty condition removes the field's condition. Throws
-    // DbError for a condition that does not parse.
+    // with the filter text by "and"; they apply whether or not the filter text is switched on. An empty
+    // condition removes the field's condition. Throws DbError for a condition that does not parse.
     void setFieldCondition(int field, const QString& condition);
     QString fieldCondition(int field) const;
     void clearFieldConditions();
 
-    // While controls are disabled no signal reaches views; enabling emits one reset.
+    // While controls are disabled no view signal (reset, reorder, row signals) is sent; the last
+    // enableControls() emits one reset. afterScroll, stateChanged and the open/close signals still go.
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
@@ -164,19 +185,35 @@ Q_SIGNALS:
 
 private:
     struct Column;
+    struct RowAccess;
     void requireOpen() const;
-    void requireBrowse(const char* operation) const;
+    void requireWritable() const;
+    void requireCurrentRow() const;
+    Connection& requireConnection() const;
+    // Opens on loaded fields and columns: re-applies filter and sort, emits the open signals.
+    void finishOpen(std::vector<Field> fields, std::vector<std::unique_ptr<Column>> columns);
+    // Rows that pass the filter, sorted; a reset for views; the cursor stays on `keep` if it passes.
     void rebuildView(RowId keep);
+    void collectView(); // the rows that pass, in sort order
+    void sortView();
+    // Moves the cursor without a signal; true when the current row or its position changed.
+    bool placeCursor(int position);
     void setCursor(int position, bool forceSignal = false);
+    int keptPosition(RowId keep) const; // its position, else the first row, else -1
+    // Before the cursor moves: a changed row is posted, an untouched appended row discarded.
+    void leaveRow();
     QVariant storedValue(size_t row, int field) const;
-    void storeValue(size_t row, int field, const QVariant& value);
-    size_t appendStorageRow();
-    void removeStorageRow(size_t row);
+    QVariant toFieldValue(int field, const QVariant& value) const; // throws DbError for invalid text
+    void removeViewRow(int position);
     void writeInsert();
     void writeUpdate();
+    void writeDelete(size_t row);
+    QVariant storedKey(size_t row, int keyField) const;
     bool signalsAllowed() const { return m_disableCount == 0; }
+    template <typename Signal, typename... Args> void emitToViews(Signal signal, Args... args);
     bool passes(size_t row) const;
     int compareRows(size_t a, size_t b) const;
+    void reparseConditions();
 
     Connection* m_connection = nullptr;
     QString m_commandText;
@@ -191,11 +228,12 @@ private:
     RowId m_nextRowId = 1;
     std::vector<uint32_t> m_view; // positions -> storage rows
     int m_current = -1;
+    RowId m_currentId = -1;
 
     // Edit buffer of the current row.
     QVariantList m_buffer;
     std::vector<bool> m_changed;
-    size_t m_editRow = 0;
+    RowId m_insertReturn = -1; // where cancelling an append goes back to
     std::vector<bool> m_fieldReadOnly;
 
     QList<SortKey> m_sort;
@@ -205,5 +243,4 @@ private:
     std::vector<std::pair<int, QString>> m_conditionTexts;
     std::vector<std::pair<int, std::shared_ptr<FilterExpression>>> m_conditions;
     int m_disableCount = 0;
-    bool m_pendingReset = false;
 };

@@ -3,7 +3,8 @@
 #include "dataset.h"
 
 #include <QAbstractTableModel>
-#include <QPointer>
+#include <QHash>
+#include <QModelIndexList>
 
 // Shows a Dataset to a view: one model row per dataset position, one model column per field, in the
 // dataset's current sort and filter. Sorting arrives as a layout change (VerticalSortHint) and
@@ -13,7 +14,9 @@
 //
 // Roles: DisplayRole gives the field text (dates dd.MM.yyyy, Booleans as no text: a view draws a
 // check box from CheckStateRole); EditRole the typed value; TextAlignmentRole right-aligns numbers.
-// Per-row colours are not decided here: DataGrid asks its painting hook.
+// Booleans are also checkable when editable. setData parses text with fieldtext::fromText for the
+// field's kind (an invalid text is refused) and puts the dataset's row into edit, posting the row the
+// cursor leaves. Per-row colours are not decided here: DataGrid asks its painting hook.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -36,10 +39,24 @@ public:
     void setEditable(bool editable);
     bool isEditable() const { return m_editable; }
 
+Q_SIGNALS:
+    // setData() was refused by the dataset (a post of the row left behind failed, a read-only
+    // dataset): the text to show. Errors must not cross the view's event handling as exceptions.
+    void editRefused(const QString& text);
+
 private:
     void connectDataset();
+    bool isCell(const QModelIndex& index) const; // valid, in range, and the dataset has the field
+    void beginReorder();
+    void endReorder();
     Dataset* m_dataset;
     QHash<int, QString> m_titles;
     bool m_editable = false;
+    // What views were last told: counts change only inside the matching begin/end signals, and a
+    // closed dataset keeps its last fields so that views keep their column state.
+    int m_rowCount = 0;
     int m_columnCount = 0;
+    QStringList m_fieldNames;
+    QModelIndexList m_reorderFrom;
+    QList<Dataset::RowId> m_reorderIds;
 };

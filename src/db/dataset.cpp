@@ -1,0 +1,1103 @@
+#include "dataset.h"
+
+#include "connection.h"
+#include "dberror.h"
+#include "filterexpression.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+// ---------------------------------------------------------------------------------------------
+// Typed column storage
+
+// One field's values for every storage row. Integers, Booleans and dates share one 64-bit vector
+// (dates as Julian days, date-times as ms since the epoch), numbers a double vector, texts an index
+// into a pool of distinct strings: a cell costs 4 or 8 bytes plus a bit, never a heap block of its
+// own, and sorting and filtering can work per distinct text instead of per cell.
+struct Dataset::Column
+{
+    explicit Column(FieldKind k) : kind(k) {}
+
+    FieldKind kind;
+    std::vector<qint64> ints;
+    std::vector<double> numbers;
+    std::vector<quint32> textIds;
+    std::vector<QString> pool;
+    QHash<QString, quint32> poolIndex; // id + 1 of each pooled text; only kept while loading
+    bool dedupe = true;
+    static constexpr size_t dedupeSample = 2000;
+    std::vector<bool> nulls;
+    std::vector<int> ranks; // collation rank per pool entry; stale when shorter than the pool
+
+    size_t size() const { return nulls.size(); }
+
+    void reserve(size_t n)
+    {
+        nulls.reserve(n);
+        if (kind == FieldKind::Number)
+            numbers.reserve(n);
+        else if (kind == FieldKind::Text)
+            textIds.reserve(n);
+        else
+            ints.reserve(n);
+    }
+
+    // Texts that repeat (workshop, type, manufacturer) are held once. A column whose texts hardly
+    // repeat (designations) stops hashing after a sample: the hash would cost more than it saves.
+    quint32 intern(const QString& text)
+    {
+        if (dedupe) {
+            quint32& slot = poolIndex[text];
+            if (slot != 0)
+                return slot - 1;
+            pool.push_back(text);
+            slot = quint32(pool.size());
+            if (pool.size() == dedupeSample && textIds.size() < 2 * dedupeSample) {
+                dedupe = false;
+                poolIndex = {};
+            }
+            return quint32(pool.size() - 1);
+        }
+        if (!textIds.empty() && pool[textIds.back()] == text)
+            return textIds.back();
+        pool.push_back(text);
+        return quint32(pool.size() - 1);
+    }
+
+    void finishLoad()
+    {
+        poolIndex = {};
+        dedupe = false;
+    }
+
+    void appendNull()
+    {
+        nulls.push_back(true);
+        if (kind == FieldKind::Number)
+            numbers.push_back(0);
+        else if (kind == FieldKind::Text)
+            textIds.push_back(0);
+        else
+            ints.push_back(0);
+        if (kind == FieldKind::Text && pool.empty())
+            pool.emplace_back(); // id 0 must exist for null cells
+    }
+
+    // A raw value as the driver delivered it; the common kinds skip the QVariant round trip of
+    // fieldtext::normalise, which matters when 100,000 rows are read.
+    void appendRaw(const QVariant& raw)
+    {
+        if (raw.isNull() || !raw.isValid()) {
+            appendNull();
+            return;
+        }
+        switch (kind) {
+        case FieldKind::Integer:
+            ints.push_back(raw.toLongLong());
+            break;
+        case FieldKind::Number:
+            numbers.push_back(raw.toDouble());
+            break;
+        case FieldKind::Text:
+            textIds.push_back(intern(raw.toString()));
+            break;
+        default:
+            appendNull();
+            set(size() - 1, fieldtext::normalise(raw, kind));
+            return;
+        }
+        nulls.push_back(false);
+    }
+
+    // A value already normalised to the kind.
+    void set(size_t row, const QVariant& value)
+    {
+        const bool isNull = value.isNull() || !value.isValid();
+        nulls[row] = isNull;
+        if (isNull)
+            return;
+        switch (kind) {
+        case FieldKind::Integer:
+            ints[row] = value.toLongLong();
+            break;
+        case FieldKind::Boolean:
+            ints[row] = value.toBool() ? 1 : 0;
+            break;
+        case FieldKind::Number:
+            numbers[row] = value.toDouble();
+            break;
+        case FieldKind::Date:
+            ints[row] = value.toDate().toJulianDay();
+            break;
+        case FieldKind::DateTime:
+            ints[row] = value.toDateTime().toMSecsSinceEpoch();
+            break;
+        case FieldKind::Text: {
+            // Edits just add to the pool: a few stale entries cost less than keeping a hash of
+            // every distinct text alive for the dataset's lifetime.
+            textIds[row] = quint32(pool.size());
+            pool.push_back(value.toString());
+            break;
+        }
+        }
+    }
+
+    QVariant get(size_t row) const
+    {
+        if (nulls[row]) {
+            static const QMetaType::Type types[] = {QMetaType::LongLong, QMetaType::Double,
+                                                    QMetaType::Bool,     QMetaType::QString,
+                                                    QMetaType::QDate,    QMetaType::QDateTime};
+            return QVariant(QMetaType(types[int(kind)]));
+        }
+        switch (kind) {
+        case FieldKind::Integer:
+            return QVariant(ints[row]);
+        case FieldKind::Boolean:
+            return QVariant(ints[row] != 0);
+        case FieldKind::Number:
+            return QVariant(numbers[row]);
+        case FieldKind::Date:
+            return QVariant(QDate::fromJulianDay(ints[row]));
+        case FieldKind::DateTime:
+            return QVariant(QDateTime::fromMSecsSinceEpoch(ints[row]));
+        case FieldKind::Text:
+            return QVariant(pool[textIds[row]]);
+        }
+        return {};
+    }
+
+    FilterValue filterValue(size_t row) const
+    {
+        if (nulls[row])
+            return FilterValue::null();
+        switch (kind) {
+        case FieldKind::Integer:
+            return FilterValue::fromNumber(double(ints[row]));
+        case FieldKind::Boolean:
+            return FilterValue::fromBoolean(ints[row] != 0);
+        case FieldKind::Number:
+            return FilterValue::fromNumber(numbers[row]);
+        case FieldKind::Date:
+            return {FilterValue::Kind::Date, double(ints[row]), {}};
+        case FieldKind::DateTime:
+            return {FilterValue::Kind::DateTime, double(ints[row]), {}};
+        case FieldKind::Text:
+            return FilterValue::fromText(pool[textIds[row]]);
+        }
+        return FilterValue::null();
+    }
+
+    QString text(size_t row) const
+    {
+        if (nulls[row])
+            return {};
+        if (kind == FieldKind::Text)
+            return pool[textIds[row]];
+        return fieldtext::toText(get(row), kind);
+    }
+
+    // Exact match with a value normalised to the kind; texts case-sensitively, as a locate does.
+    bool equals(size_t row, const QVariant& value) const
+    {
+        const bool valueNull = value.isNull() || !value.isValid();
+        if (nulls[row] || valueNull)
+            return nulls[row] && valueNull;
+        switch (kind) {
+        case FieldKind::Number:
+            return numbers[row] == value.toDouble();
+        case FieldKind::Text:
+            return pool[textIds[row]] == value.toString();
+        default:
+            return get(row) == value;
+        }
+    }
+
+    void erase(size_t row)
+    {
+        nulls.erase(nulls.begin() + qsizetype(row));
+        if (kind == FieldKind::Number)
+            numbers.erase(numbers.begin() + qsizetype(row));
+        else if (kind == FieldKind::Text)
+            textIds.erase(textIds.begin() + qsizetype(row));
+        else
+            ints.erase(ints.begin() + qsizetype(row));
+    }
+
+    // Ranks of the pooled texts in Russian collation, ignoring case. Sort keys are built once per
+    // distinct text, so a sort compares two integers per pair of rows.
+    void ensureRanks()
+    {
+        if (ranks.size() == pool.size())
+            return;
+        QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(pool.size());
+        for (const QString& text : pool)
+            keys.push_back(collator.sortKey(text));
+        std::vector<quint32> order(pool.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(),
+                  [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
+        ranks.assign(pool.size(), 0);
+        int rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0)
+                ++rank;
+            ranks[order[i]] = rank;
+        }
+    }
+
+    // Nulls first, as less than any value.
+    int compare(size_t a, size_t b) const
+    {
+        const bool na = nulls[a], nb = nulls[b];
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        switch (kind) {
+        case FieldKind::Number:
+            return numbers[a] < numbers[b] ? -1 : (numbers[a] > numbers[b] ? 1 : 0);
+        case FieldKind::Text:
+            return ranks[textIds[a]] - ranks[textIds[b]];
+        default:
+            return ints[a] < ints[b] ? -1 : (ints[a] > ints[b] ? 1 : 0);
+        }
+    }
+};
+
+struct Dataset::RowAccess final : FilterRow
+{
+    RowAccess(const Dataset& d, size_t r) : dataset(d), row(r) {}
+    FilterValue value(int field) const override { return dataset.m_columns[size_t(field)]->filterValue(row); }
+    const Dataset& dataset;
+    size_t row;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+Dataset::Dataset(QObject* parent) : QObject(parent) {}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setConnection(Connection* connection)
+{
+    m_connection = connection;
+}
+
+void Dataset::setCommandText(const QString& text)
+{
+    m_commandText = text;
+}
+
+void Dataset::setUpdateTable(const QString& table, const QString& keyField)
+{
+    m_updateTable = table;
+    m_keyField = keyField;
+}
+
+template <typename Signal, typename... Args> void Dataset::emitToViews(Signal signal, Args... args)
+{
+    if (signalsAllowed())
+        Q_EMIT(this->*signal)(args...);
+}
+
+void Dataset::open()
+{
+    if (isOpen())
+        return;
+    QSqlQuery query = requireConnection().openQuery(m_commandText);
+    const QSqlRecord record = query.record();
+    const int count = record.count();
+    std::vector<Field> fields;
+    std::vector<std::unique_ptr<Column>> columns;
+    fields.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const QSqlField sqlField = record.field(i);
+        fields.push_back({Connection::cleanColumnName(sqlField.name()), m_connection->kindOf(sqlField)});
+        columns.push_back(std::make_unique<Column>(fields.back().kind));
+    }
+    size_t rows = 0;
+    while (query.next()) {
+        for (int i = 0; i < count; ++i)
+            columns[size_t(i)]->appendRaw(query.value(i));
+        ++rows;
+    }
+    if (query.lastError().isValid())
+        throw DbError(query.lastError().text(), m_commandText);
+    for (auto& column : columns)
+        column->finishLoad();
+    m_rowIds.resize(rows);
+    std::iota(m_rowIds.begin(), m_rowIds.end(), m_nextRowId);
+    m_nextRowId += RowId(rows);
+    finishOpen(std::move(fields), std::move(columns));
+}
+
+void Dataset::openWith(const QList<Field>& fields, const QList<QVariantList>& rows)
+{
+    close();
+    std::vector<Field> newFields(fields.begin(), fields.end());
+    std::vector<std::unique_ptr<Column>> columns;
+    for (const Field& f : newFields) {
+        columns.push_back(std::make_unique<Column>(f.kind));
+        columns.back()->reserve(size_t(rows.size()));
+    }
+    for (const QVariantList& row : rows) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const QVariant raw = qsizetype(i) < row.size() ? row[qsizetype(i)] : QVariant();
+            columns[i]->appendRaw(fieldtext::normalise(raw, newFields[i].kind));
+        }
+    }
+    for (auto& column : columns)
+        column->finishLoad();
+    m_rowIds.resize(size_t(rows.size()));
+    std::iota(m_rowIds.begin(), m_rowIds.end(), m_nextRowId);
+    m_nextRowId += RowId(rows.size());
+    finishOpen(std::move(newFields), std::move(columns));
+}
+
+void Dataset::finishOpen(std::vector<Field> fields, std::vector<std::unique_ptr<Column>> columns)
+{
+    emitToViews(&Dataset::aboutToReset);
+    m_fields = std::move(fields);
+    m_columns = std::move(columns);
+    m_fieldReadOnly.resize(m_fields.size(), false);
+    m_state = State::Browse;
+    m_current = -1;
+    m_currentId = -1;
+
+    // Sort and filter outlive a reopen (a reload keeps the user's view), as far as the new fields
+    // still allow: a condition that no longer parses is dropped rather than failing the open.
+    m_sort.removeIf([this](const SortKey& key) { return key.field < 0 || key.field >= fieldCount(); });
+    m_filter.reset();
+    if (!m_filterText.trimmed().isEmpty()) {
+        try {
+            m_filter = FilterExpression::parse(m_filterText,
+                                               [this](const QString& name) { return fieldIndex(name); });
+        } catch (const DbError&) {
+            m_filterText.clear();
+        }
+    }
+    reparseConditions();
+
+    collectView();
+    emitToViews(&Dataset::reset);
+    Q_EMIT stateChanged(m_state);
+    Q_EMIT afterOpen();
+    if (!m_view.empty())
+        setCursor(0, true);
+}
+
+void Dataset::reparseConditions()
+{
+    m_conditions.clear();
+    std::vector<std::pair<int, QString>> kept;
+    for (const auto& [field, text] : m_conditionTexts) {
+        if (field >= fieldCount())
+            continue;
+        try {
+            m_conditions.emplace_back(
+                field, FilterExpression::fieldCondition(field, m_fields[size_t(field)].kind, text));
+            kept.emplace_back(field, text);
+        } catch (const DbError&) {
+        }
+    }
+    m_conditionTexts = std::move(kept);
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    emitToViews(&Dataset::aboutToReset);
+    m_state = State::Inactive;
+    m_columns.clear();
+    m_rowIds.clear();
+    m_view.clear();
+    m_buffer.clear();
+    m_changed.clear();
+    m_current = -1;
+    m_currentId = -1;
+    emitToViews(&Dataset::reset);
+    Q_EMIT stateChanged(m_state);
+    Q_EMIT afterClose();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList names;
+    for (const Field& f : m_fields)
+        names << f.name;
+    return names;
+}
+
+int Dataset::fieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+int Dataset::requireField(const QString& name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw DbError(u"Поле «%1» не найдено"_s.arg(name));
+    return index;
+}
+
+bool Dataset::isFieldReadOnly(int field) const
+{
+    return field >= 0 && size_t(field) < m_fieldReadOnly.size() && m_fieldReadOnly[size_t(field)];
+}
+
+void Dataset::setFieldReadOnly(int field, bool readOnly)
+{
+    if (field < 0)
+        return;
+    if (size_t(field) >= m_fieldReadOnly.size())
+        m_fieldReadOnly.resize(size_t(field) + 1, false);
+    m_fieldReadOnly[size_t(field)] = readOnly;
+}
+
+void Dataset::requireOpen() const
+{
+    if (!isOpen())
+        throw DbError(u"Набор данных закрыт"_s);
+}
+
+void Dataset::requireWritable() const
+{
+    requireOpen();
+    if (m_readOnly)
+        throw DbError(u"Набор данных открыт только для чтения"_s);
+}
+
+Connection& Dataset::requireConnection() const
+{
+    if (!m_connection)
+        throw DbError(u"Набор данных не связан с соединением"_s);
+    return *m_connection;
+}
+
+void Dataset::requireCurrentRow() const
+{
+    if (m_current < 0)
+        throw DbError(u"Нет текущей записи"_s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigation
+
+int Dataset::totalRecordCount() const
+{
+    return int(m_rowIds.size());
+}
+
+bool Dataset::placeCursor(int position)
+{
+    const RowId id = rowId(position);
+    const bool changed = position != m_current || id != m_currentId;
+    m_current = position;
+    m_currentId = id;
+    return changed;
+}
+
+void Dataset::setCursor(int position, bool forceSignal)
+{
+    if (placeCursor(position) || forceSignal)
+        Q_EMIT afterScroll();
+}
+
+int Dataset::keptPosition(RowId keep) const
+{
+    const int position = positionOf(keep);
+    return position >= 0 ? position : (m_view.empty() ? -1 : 0);
+}
+
+void Dataset::leaveRow()
+{
+    if (!isEditing())
+        return;
+    // As the original's datasets do: a changed row is written when the cursor leaves it, an
+    // appended row that was never touched just disappears.
+    if (isModified())
+        post();
+    else
+        cancel();
+}
+
+void Dataset::setCurrentRow(int position)
+{
+    requireOpen();
+    if (m_view.empty())
+        return;
+    if (position == m_current)
+        return;
+    leaveRow();
+    setCursor(std::clamp(position, 0, recordCount() - 1));
+}
+
+void Dataset::first()
+{
+    setCurrentRow(0);
+}
+
+void Dataset::prior()
+{
+    setCurrentRow(std::max(m_current - 1, 0));
+}
+
+void Dataset::next()
+{
+    setCurrentRow(m_current + 1);
+}
+
+void Dataset::last()
+{
+    setCurrentRow(recordCount() - 1);
+}
+
+void Dataset::moveBy(int distance)
+{
+    setCurrentRow(m_current + distance);
+}
+
+bool Dataset::locate(const QString& field, const QVariant& value)
+{
+    requireOpen();
+    const int f = requireField(field);
+    QVariant target;
+    try {
+        target = toFieldValue(f, value);
+    } catch (const DbError&) {
+        return false; // a text that is no value of the field's kind matches no row
+    }
+    leaveRow();
+    const Column& column = *m_columns[size_t(f)];
+    for (size_t pos = 0; pos < m_view.size(); ++pos) {
+        if (column.equals(m_view[pos], target)) {
+            setCursor(int(pos));
+            return true;
+        }
+    }
+    return false;
+}
+
+Dataset::RowId Dataset::rowId(int position) const
+{
+    if (position < 0 || size_t(position) >= m_view.size())
+        return -1;
+    return m_rowIds[m_view[size_t(position)]];
+}
+
+int Dataset::positionOf(RowId id) const
+{
+    if (id < 0)
+        return -1;
+    for (size_t pos = 0; pos < m_view.size(); ++pos) {
+        if (m_rowIds[m_view[pos]] == id)
+            return int(pos);
+    }
+    return -1;
+}
+
+bool Dataset::gotoBookmark(RowId id)
+{
+    requireOpen();
+    const int position = positionOf(id);
+    if (position < 0)
+        return false;
+    if (position != m_current) {
+        leaveRow();
+        // Discarding an untouched appended row removes a row, but only one after this position.
+        setCursor(positionOf(id));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+QVariant Dataset::storedValue(size_t row, int field) const
+{
+    return m_columns[size_t(field)]->get(row);
+}
+
+QVariant Dataset::value(const QString& field) const
+{
+    return value(requireField(field));
+}
+
+QVariant Dataset::value(int field) const
+{
+    requireOpen();
+    if (field < 0 || field >= fieldCount())
+        throw DbError(u"Нет поля с номером %1"_s.arg(field));
+    return valueAt(m_current, field);
+}
+
+QVariant Dataset::valueAt(int position, int field) const
+{
+    if (!isOpen() || position < 0 || size_t(position) >= m_view.size() || field < 0 || field >= fieldCount())
+        return {};
+    if (position == m_current && isEditing())
+        return m_buffer[field];
+    return storedValue(m_view[size_t(position)], field);
+}
+
+QString Dataset::text(const QString& field) const
+{
+    const int f = requireField(field);
+    return fieldtext::toText(value(f), m_fields[size_t(f)].kind);
+}
+
+QString Dataset::textAt(int position, int field) const
+{
+    if (!isOpen() || position < 0 || size_t(position) >= m_view.size() || field < 0 || field >= fieldCount())
+        return {};
+    if (position == m_current && isEditing())
+        return fieldtext::toText(m_buffer[field], m_fields[size_t(field)].kind);
+    return m_columns[size_t(field)]->text(m_view[size_t(position)]);
+}
+
+QVariant Dataset::toFieldValue(int field, const QVariant& value) const
+{
+    const FieldKind kind = m_fields[size_t(field)].kind;
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        // An emptied text is stored as null, as the original's string fields do: a list that
+        // leaves out null names leaves out emptied ones too.
+        if (kind == FieldKind::Text)
+            return text.isEmpty() ? QVariant() : value;
+        bool ok = false;
+        QVariant typed = fieldtext::fromText(text, kind, &ok);
+        if (!ok)
+            throw DbError(
+                u"«%1» не является допустимым значением поля «%2»"_s.arg(text, m_fields[size_t(field)].name));
+        return typed;
+    }
+    return fieldtext::normalise(value, kind);
+}
+
+void Dataset::setValue(const QString& field, const QVariant& value)
+{
+    setValue(requireField(field), value);
+}
+
+void Dataset::setValue(int field, const QVariant& value)
+{
+    requireWritable();
+    if (field < 0 || field >= fieldCount())
+        throw DbError(u"Нет поля с номером %1"_s.arg(field));
+    if (isFieldReadOnly(field))
+        throw DbError(u"Поле «%1» только для чтения"_s.arg(m_fields[size_t(field)].name));
+    const QVariant typed = toFieldValue(field, value);
+    if (!isEditing())
+        edit();
+    m_buffer[field] = typed;
+    m_changed[size_t(field)] = true;
+    emitToViews(&Dataset::rowChanged, m_current);
+}
+
+void Dataset::setValueAt(int position, int field, const QVariant& value)
+{
+    requireOpen();
+    if (position < 0 || position >= recordCount())
+        throw DbError(u"Нет записи с номером %1"_s.arg(position + 1));
+    setCurrentRow(position);
+    setValue(field, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+bool Dataset::isModified() const
+{
+    return isEditing() && std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end();
+}
+
+void Dataset::edit()
+{
+    requireWritable();
+    if (isEditing())
+        return;
+    requireCurrentRow();
+    const size_t row = m_view[size_t(m_current)];
+    m_buffer.clear();
+    for (int f = 0; f < fieldCount(); ++f)
+        m_buffer << storedValue(row, f);
+    m_changed.assign(m_fields.size(), false);
+    m_state = State::Edit;
+    Q_EMIT stateChanged(m_state);
+}
+
+void Dataset::append()
+{
+    requireWritable();
+    leaveRow();
+    m_insertReturn = m_currentId;
+    for (auto& column : m_columns)
+        column->appendNull();
+    m_rowIds.push_back(m_nextRowId++);
+    m_view.push_back(uint32_t(m_rowIds.size() - 1));
+    m_buffer.clear();
+    for (int f = 0; f < fieldCount(); ++f)
+        m_buffer << m_columns[size_t(f)]->get(m_rowIds.size() - 1);
+    m_changed.assign(m_fields.size(), false);
+    m_state = State::Insert;
+    const int position = recordCount() - 1;
+    emitToViews(&Dataset::rowInserted, position);
+    Q_EMIT stateChanged(m_state);
+    setCursor(position);
+}
+
+void Dataset::post()
+{
+    if (!isEditing())
+        return;
+    const bool inserting = m_state == State::Insert;
+    if (!m_updateTable.isEmpty()) {
+        requireConnection();
+        if (inserting)
+            writeInsert();
+        else if (isModified())
+            writeUpdate();
+    }
+    const size_t row = m_view[size_t(m_current)];
+    for (int f = 0; f < fieldCount(); ++f)
+        m_columns[size_t(f)]->set(row, m_buffer[f]);
+    m_buffer.clear();
+    m_changed.clear();
+    m_state = State::Browse;
+    emitToViews(&Dataset::rowChanged, m_current);
+    Q_EMIT stateChanged(m_state);
+}
+
+void Dataset::cancel()
+{
+    if (!isEditing())
+        return;
+    const bool inserting = m_state == State::Insert;
+    m_buffer.clear();
+    m_changed.clear();
+    m_state = State::Browse;
+    if (inserting) {
+        const RowId back = m_insertReturn;
+        removeViewRow(m_current);
+        Q_EMIT stateChanged(m_state);
+        const int position = positionOf(back);
+        setCursor(position >= 0 ? position : std::min(m_current, recordCount() - 1), true);
+    } else {
+        emitToViews(&Dataset::rowChanged, m_current);
+        Q_EMIT stateChanged(m_state);
+    }
+}
+
+void Dataset::deleteRecord()
+{
+    requireWritable();
+    if (m_view.empty() || m_current < 0)
+        return;
+    if (m_state == State::Insert) {
+        cancel(); // the appended row was never written
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (!m_updateTable.isEmpty()) {
+        requireConnection();
+        writeDelete(m_view[size_t(m_current)]);
+    }
+    const int position = m_current;
+    removeViewRow(position);
+    setCursor(std::min(position, recordCount() - 1), true);
+}
+
+void Dataset::removeViewRow(int position)
+{
+    const uint32_t row = m_view[size_t(position)];
+    emitToViews(&Dataset::aboutToRemoveRow, position);
+    for (auto& column : m_columns)
+        column->erase(row);
+    m_rowIds.erase(m_rowIds.begin() + row);
+    m_view.erase(m_view.begin() + position);
+    for (uint32_t& r : m_view) {
+        if (r > row)
+            --r;
+    }
+    // The cursor's position is fixed up by the caller; keep it in range meanwhile.
+    m_current = std::min(m_current, recordCount() - 1);
+    m_currentId = rowId(m_current);
+    emitToViews(&Dataset::rowRemoved, position);
+}
+
+namespace {
+
+// Bound values carry their type even when null, so that the driver binds a typed null.
+QVariant boundValue(const QVariant& value, FieldKind kind)
+{
+    if (!value.isNull() && value.isValid())
+        return value;
+    static const QMetaType::Type types[] = {QMetaType::LongLong, QMetaType::Double, QMetaType::Bool,
+                                            QMetaType::QString,  QMetaType::QDate,  QMetaType::QDateTime};
+    return QVariant(QMetaType(types[int(kind)]));
+}
+
+} // namespace
+
+QVariant Dataset::storedKey(size_t row, int keyField) const
+{
+    const QVariant key = storedValue(row, keyField);
+    if (key.isNull())
+        throw DbError(
+            u"У записи нет ключа «%1»: она не может быть записана в «%2»"_s.arg(m_keyField, m_updateTable));
+    return key;
+}
+
+void Dataset::writeInsert()
+{
+    const int keyField = requireField(m_keyField);
+    const QString table = Connection::quoteIdentifier(m_updateTable);
+    const QString key = Connection::quoteIdentifier(m_keyField);
+    QStringList columns, marks;
+    QVariantList values;
+    for (int f = 0; f < fieldCount(); ++f) {
+        if (f == keyField || !m_changed[size_t(f)])
+            continue; // the database assigns the key
+        columns << Connection::quoteIdentifier(m_fields[size_t(f)].name);
+        marks << u"?"_s;
+        values << boundValue(m_buffer[f], m_fields[size_t(f)].kind);
+    }
+    const bool server = m_connection->backend() == Connection::Backend::SqlServer;
+    QString statement = u"INSERT INTO "_s + table;
+    const QString output = u" OUTPUT INSERTED."_s + key;
+    if (columns.isEmpty()) {
+        statement += server ? output + u" DEFAULT VALUES"_s : u" DEFAULT VALUES"_s;
+    } else {
+        statement += u" ("_s + columns.join(u", "_s) + u")"_s;
+        if (server)
+            statement += output;
+        statement += u" VALUES ("_s + marks.join(u", "_s) + u")"_s;
+    }
+    if (!server)
+        statement += u" RETURNING "_s + key;
+    const QueryResult result = m_connection->execBound(statement, values);
+    if (!result.rows.isEmpty() && !result.rows.first().isEmpty())
+        m_buffer[keyField] =
+            fieldtext::normalise(result.rows.first().first(), m_fields[size_t(keyField)].kind);
+}
+
+void Dataset::writeUpdate()
+{
+    const int keyField = requireField(m_keyField);
+    const size_t row = m_view[size_t(m_current)];
+    QStringList assignments;
+    QVariantList values;
+    for (int f = 0; f < fieldCount(); ++f) {
+        if (!m_changed[size_t(f)])
+            continue;
+        assignments << Connection::quoteIdentifier(m_fields[size_t(f)].name) + u"=?"_s;
+        values << boundValue(m_buffer[f], m_fields[size_t(f)].kind);
+    }
+    values << storedKey(row, keyField);
+    m_connection->execBound(u"UPDATE "_s + Connection::quoteIdentifier(m_updateTable) + u" SET "_s +
+                                assignments.join(u", "_s) + u" WHERE "_s +
+                                Connection::quoteIdentifier(m_keyField) + u"=?"_s,
+                            values);
+}
+
+void Dataset::writeDelete(size_t row)
+{
+    const QVariant key = storedKey(row, requireField(m_keyField));
+    m_connection->execBound(u"DELETE FROM "_s + Connection::quoteIdentifier(m_updateTable) + u" WHERE "_s +
+                                Connection::quoteIdentifier(m_keyField) + u"=?"_s,
+                            {key});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sort and filter
+
+int Dataset::compareRows(size_t a, size_t b) const
+{
+    for (const SortKey& key : m_sort) {
+        const int c = m_columns[size_t(key.field)]->compare(a, b);
+        if (c != 0)
+            return key.order == Qt::AscendingOrder ? c : -c;
+    }
+    return 0;
+}
+
+void Dataset::sortView()
+{
+    // Always from the loaded order, so that ties keep the order the rows came in whatever was sorted
+    // before, and a sort on the same keys gives the same rows every time.
+    std::sort(m_view.begin(), m_view.end());
+    if (m_sort.isEmpty())
+        return;
+    for (const SortKey& key : m_sort) {
+        if (m_columns[size_t(key.field)]->kind == FieldKind::Text)
+            m_columns[size_t(key.field)]->ensureRanks();
+    }
+    std::stable_sort(m_view.begin(), m_view.end(),
+                     [this](uint32_t a, uint32_t b) { return compareRows(a, b) < 0; });
+}
+
+void Dataset::setSort(const QList<SortKey>& keys)
+{
+    for (const SortKey& key : keys) {
+        if (key.field < 0 || (isOpen() && key.field >= fieldCount()))
+            throw DbError(u"Нет поля с номером %1 для сортировки"_s.arg(key.field));
+    }
+    if (!isOpen()) {
+        m_sort = keys;
+        return;
+    }
+    leaveRow();
+    m_sort = keys;
+    emitToViews(&Dataset::aboutToReorder);
+    sortView();
+    // The cursor is in place before views hear of the new order, so that they read a valid row.
+    const bool moved = placeCursor(keptPosition(m_currentId));
+    emitToViews(&Dataset::reordered);
+    if (moved)
+        Q_EMIT afterScroll();
+}
+
+bool Dataset::passes(size_t row) const
+{
+    const RowAccess access(*this, row);
+    if (m_filtered && m_filter && !m_filter->matches(access))
+        return false;
+    for (const auto& condition : m_conditions) {
+        if (!condition.second->matches(access))
+            return false;
+    }
+    return true;
+}
+
+void Dataset::collectView()
+{
+    m_view.clear();
+    m_view.reserve(m_rowIds.size());
+    for (size_t row = 0; row < m_rowIds.size(); ++row) {
+        if (passes(row))
+            m_view.push_back(uint32_t(row));
+    }
+    sortView();
+}
+
+void Dataset::rebuildView(RowId keep)
+{
+    emitToViews(&Dataset::aboutToReset);
+    collectView();
+    const bool moved = placeCursor(keptPosition(keep));
+    emitToViews(&Dataset::reset);
+    if (moved)
+        Q_EMIT afterScroll();
+}
+
+void Dataset::setFilterText(const QString& text)
+{
+    if (!isOpen()) {
+        m_filterText = text;
+        return;
+    }
+    std::shared_ptr<FilterExpression> parsed;
+    if (!text.trimmed().isEmpty())
+        parsed = FilterExpression::parse(text, [this](const QString& name) { return fieldIndex(name); });
+    leaveRow();
+    m_filterText = text;
+    m_filter = parsed;
+    if (m_filtered)
+        rebuildView(m_currentId);
+}
+
+void Dataset::setFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    if (isOpen())
+        leaveRow();
+    m_filtered = on;
+    if (isOpen())
+        rebuildView(m_currentId);
+}
+
+void Dataset::setFieldCondition(int field, const QString& condition)
+{
+    if (field < 0 || (isOpen() && field >= fieldCount()))
+        throw DbError(u"Нет поля с номером %1"_s.arg(field));
+    const QString trimmed = condition.trimmed();
+    std::shared_ptr<FilterExpression> parsed;
+    if (!trimmed.isEmpty() && isOpen())
+        parsed = FilterExpression::fieldCondition(field, m_fields[size_t(field)].kind, trimmed);
+    if (isOpen())
+        leaveRow();
+    std::erase_if(m_conditionTexts, [field](const auto& c) { return c.first == field; });
+    std::erase_if(m_conditions, [field](const auto& c) { return c.first == field; });
+    if (!trimmed.isEmpty()) {
+        m_conditionTexts.emplace_back(field, trimmed);
+        if (parsed)
+            m_conditions.emplace_back(field, parsed);
+    }
+    if (isOpen())
+        rebuildView(m_currentId);
+}
+
+QString Dataset::fieldCondition(int field) const
+{
+    for (const auto& [f, text] : m_conditionTexts) {
+        if (f == field)
+            return text;
+    }
+    return {};
+}
+
+void Dataset::clearFieldConditions()
+{
+    if (m_conditionTexts.empty())
+        return;
+    if (isOpen())
+        leaveRow();
+    m_conditionTexts.clear();
+    m_conditions.clear();
+    if (isOpen())
+        rebuildView(m_currentId);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Dataset::disableControls()
+{
+    ++m_disableCount;
+}
+
+void Dataset::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0) {
+        Q_EMIT aboutToReset();
+        Q_EMIT reset();
+    }
+}

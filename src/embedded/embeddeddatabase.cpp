@@ -1,0 +1,93 @@
+#include "embeddeddatabase.h"
+
+#include "db/dberror.h"
+#include "plantdata.h"
+#include "sqlrun.h"
+#include "storedprocedures.h"
+
+#include <QFile>
+#include <QSqlError>
+
+// Qt resources of a static library are registered explicitly; this must run outside any namespace.
+static void registerSchemaResources()
+{
+    Q_INIT_RESOURCE(embedded);
+}
+
+namespace embedded {
+
+namespace {
+
+const char* const schemaScripts[] = {":/embedded/sql/tables.sql", ":/embedded/sql/views.sql",
+                                     ":/embedded/sql/triggers.sql", ":/embedded/sql/column_kinds.sql"};
+
+QString readResource(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Embedded schema resource %1 is missing.").arg(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+// Runs the body in one transaction of the connection's database, rolled back when it throws.
+template <typename F> void inOneTransaction(Connection& connection, F&& body)
+{
+    QSqlDatabase& db = connection.database();
+    if (!db.transaction())
+        throw DbError(db.lastError().text(), QStringLiteral("BEGIN"));
+    try {
+        body(db);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit())
+        throw DbError(db.lastError().text(), QStringLiteral("COMMIT"));
+}
+
+} // namespace
+
+std::shared_ptr<EmbeddedProcedures> procedures()
+{
+    return std::make_shared<StoredProcedures>();
+}
+
+bool isEmpty(Connection& connection)
+{
+    return sql::scalar(connection.database(), QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() ==
+           0;
+}
+
+void createSchema(Connection& connection)
+{
+    registerSchemaResources();
+    inOneTransaction(connection, [](QSqlDatabase& db) {
+        for (const char* path : schemaScripts)
+            sql::runScript(db, readResource(QString::fromUtf8(path)));
+    });
+    connection.reloadColumnKinds();
+}
+
+void fillDemo(Connection& connection, const QString& adminLogin)
+{
+    inOneTransaction(connection, [&](QSqlDatabase& db) { generatePlant(db, PlantSize{}, adminLogin); });
+}
+
+void fillLarge(Connection& connection, int items, int requests, const QString& adminLogin)
+{
+    inOneTransaction(connection, [&](QSqlDatabase& db) {
+        generatePlant(db, PlantSize{items, requests}, adminLogin);
+    });
+}
+
+std::unique_ptr<Connection> openOrCreate(const QString& path, const QString& adminLogin)
+{
+    std::unique_ptr<Connection> connection = Connection::openEmbedded(path, procedures());
+    if (isEmpty(*connection)) {
+        createSchema(*connection);
+        fillDemo(*connection, adminLogin);
+    }
+    return connection;
+}
+
+} // namespace embedded

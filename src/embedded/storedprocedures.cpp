@@ -1,0 +1,222 @@
+#include "storedprocedures.h"
+
+#include "db/dberror.h"
+#include "db/platform.h"
+#include "sqlrun.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
+
+namespace embedded {
+
+namespace {
+
+using sql::run;
+using sql::scalar;
+
+const QStringList signatureColumns = {
+    QStringLiteral("Нач_компл"), QStringLiteral("Зам_нач"),     QStringLiteral("Нач_ТБ"),
+    QStringLiteral("Технолог"),  QStringLiteral("Исполнитель"), QStringLiteral("Гл_метр"),
+    QStringLiteral("Нач_ОПП"),
+};
+
+bool exists(QSqlDatabase& db, const QString& text, const QVariantList& values)
+{
+    return !scalar(db, text, values).isNull();
+}
+
+ProcedureResult addRequest(QSqlDatabase& db, const QList<qint64>& args)
+{
+    const qint64 workshop = args[0];
+    const qint64 manufacturer = args[1];
+    ProcedureResult result;
+    if (!exists(db, QStringLiteral("SELECT 1 FROM Таблица_Цеха WHERE Код_Цеха = ?"), {workshop}))
+        return result; // nothing created: the caller reads 0
+    if (manufacturer > 0 &&
+        !exists(db, QStringLiteral("SELECT 1 FROM Таблица_Изг WHERE Код_Цеха_Изг = ?"), {manufacturer}))
+        throw DbError(QStringLiteral("Изготовитель с кодом %1 не найден").arg(manufacturer));
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const int year = now.date().year();
+    bool loginOk = false;
+    const QString login = platform::loginName(&loginOk);
+    QSqlQuery insert =
+        run(db,
+            QStringLiteral("INSERT INTO Заявки_ИРК (Код_Цеха, КодИзготовителя, Год, НомерЗаявки, "
+                           "ДатаЗаявки, Create_user, Create_Data) "
+                           "VALUES (?, ?, ?, (SELECT COALESCE(max(НомерЗаявки), 0) + 1 FROM Заявки_ИРК "
+                           "WHERE Код_Цеха = ? AND Год = ?), ?, ?, ?)"),
+            {workshop, manufacturer > 0 ? QVariant(manufacturer) : QVariant(), year, workshop, year,
+             now.date().toString(Qt::ISODate), loginOk ? QVariant(login) : QVariant(),
+             now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    result.returnValue = insert.lastInsertId().toInt();
+    return result;
+}
+
+ProcedureResult addRequestLine(QSqlDatabase& db, const QList<qint64>& args)
+{
+    const qint64 request = args[0];
+    const qint64 item = args[1];
+    const QVariant approved =
+        scalar(db, QStringLiteral("SELECT ЗаявкаУтвЦехом FROM Заявки_ИРК WHERE КодЗаявки = ?"), {request});
+    if (approved.isNull())
+        throw DbError(QStringLiteral("Заявка с кодом %1 не найдена").arg(request));
+    if (approved.toInt() != 0)
+        throw DbError(QStringLiteral("Заявка утверждена цехом, добавление позиций невозможно"));
+
+    QSqlQuery shortage = run(db,
+                             QStringLiteral("SELECT d.Допустимый_Остаток - d.Расч_Ост, o.Цена "
+                                            "FROM View_Дефицит d JOIN Таблица_Оснастка o "
+                                            "ON o.Код_Оснастки = d.Код_Оснастки WHERE d.Код_Оснастки = ?"),
+                             {item});
+    if (!shortage.next())
+        throw DbError(QStringLiteral("Оснастка с кодом %1 не найдена").arg(item));
+    const double missing = shortage.value(0).isNull() ? 0.0 : shortage.value(0).toDouble();
+    const qint64 quantity = missing > 0 ? qint64(std::ceil(missing)) : 1;
+    const QVariant price = shortage.value(1);
+    const QVariant cost = price.isNull() ? QVariant() : QVariant(price.toDouble() * double(quantity));
+
+    // The part the item is first of all made for, so that the line names a product at once.
+    QSqlQuery part = run(db,
+                         QStringLiteral("SELECT ID_DSE, Код_Изд FROM View_ДСЕ_Изд WHERE Код_Оснастки = ? "
+                                        "ORDER BY Приоритетное DESC, ДСЕ LIMIT 1"),
+                         {item});
+    const bool hasPart = part.next();
+
+    run(db,
+        QStringLiteral(
+            "INSERT INTO Заявки_ИРК_специф (КодЗаявки, Код_Оснастки, Код_Изд, КодДСЕ, Ном_пп, КолЗаказ, "
+            "Цена, ОриентСтоим, Зак_ИРК) VALUES (?, ?, ?, ?, (SELECT COALESCE(max(Ном_пп), 0) + 1 "
+            "FROM Заявки_ИРК_специф WHERE КодЗаявки = ?), ?, ?, ?, 0)"),
+        {request, item, hasPart ? part.value(1) : QVariant(), hasPart ? part.value(0) : QVariant(), request,
+         quantity, price, cost});
+    return {};
+}
+
+ProcedureResult setOrdered(QSqlDatabase& db, qint64 request, int mark)
+{
+    run(db, QStringLiteral("UPDATE Заявки_ИРК_специф SET Зак_ИРК = ? WHERE КодЗаявки = ?"), {mark, request});
+    return {};
+}
+
+ProcedureResult markOrdered(QSqlDatabase& db, const QList<qint64>& args)
+{
+    return setOrdered(db, args[0], 1);
+}
+
+ProcedureResult unmarkOrdered(QSqlDatabase& db, const QList<qint64>& args)
+{
+    return setOrdered(db, args[0], 0);
+}
+
+ProcedureResult signatureNames(QSqlDatabase& db, const QList<qint64>& args)
+{
+    const QString column = StoredProcedures::signatureColumn(args[0]);
+    if (column.isEmpty())
+        throw DbError(QStringLiteral("Неизвестная роль подписи: %1 (допустимо от 1 до 7)").arg(args[0]));
+    ProcedureResult result;
+    result.columns = {column};
+    QSqlQuery names =
+        run(db,
+            QStringLiteral("SELECT DISTINCT ФИО FROM Подписи_Заявки "
+                           "WHERE Роль = ? AND (Код_Цеха = ? OR Код_Цеха IS NULL) ORDER BY ФИО"),
+            {args[0], args[1]});
+    while (names.next())
+        result.rows.append({names.value(0)});
+    return result;
+}
+
+ProcedureResult renumberLines(QSqlDatabase& db, const QList<qint64>& args)
+{
+    const qint64 request = args[0];
+    const qint64 line = args[1];
+    if (!exists(db, QStringLiteral("SELECT 1 FROM Заявки_ИРК_специф WHERE ID = ? AND КодЗаявки = ?"),
+                {line, request}))
+        throw DbError(QStringLiteral("Позиция %1 не найдена в заявке %2").arg(line).arg(request));
+
+    QList<qint64> order;
+    QSqlQuery others = run(db,
+                           QStringLiteral("SELECT ID FROM Заявки_ИРК_специф WHERE КодЗаявки = ? AND ID <> ? "
+                                          "ORDER BY Ном_пп IS NULL, Ном_пп, ID"),
+                           {request, line});
+    while (others.next())
+        order.append(others.value(0).toLongLong());
+    const qint64 position = std::clamp<qint64>(args[2], 1, order.size() + 1);
+    order.insert(position - 1, line);
+
+    QSqlQuery update =
+        sql::prepare(db, QStringLiteral("UPDATE Заявки_ИРК_специф SET Ном_пп = ? WHERE ID = ?"));
+    for (qsizetype i = 0; i < order.size(); ++i)
+        sql::exec(update, {qint64(i + 1), order[i]});
+    return {};
+}
+
+ProcedureResult addMissingPeriods(QSqlDatabase& db, const QList<qint64>&)
+{
+    // КолМесяцев takes the table's default.
+    run(db,
+        QStringLiteral("INSERT INTO Период_ТипОсн (Код_Типа) SELECT t.Код_Типа FROM Таблица_Типы_Оснастки t "
+                       "WHERE NOT EXISTS (SELECT 1 FROM Период_ТипОсн p WHERE p.Код_Типа = t.Код_Типа) "
+                       "ORDER BY t.Код_Типа"));
+    return {};
+}
+
+qint64 integerArgument(const QString& procedure, const QString& parameter, const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        throw DbError(
+            QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not supplied.")
+                .arg(procedure, parameter));
+    bool ok = false;
+    const qint64 number = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok)
+                                                               : value.toLongLong(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("Error converting data type varchar to int: '%1' for parameter '%2'.")
+                          .arg(value.toString(), parameter));
+    return number;
+}
+
+} // namespace
+
+StoredProcedures::StoredProcedures()
+{
+    const auto p = [](const char* name) { return QString::fromUtf8(name); };
+    m_procedures.insert(p("add_Заявку"), {{p("@Код_Цеха"), p("@КодИзготовителя")}, &addRequest});
+    m_procedures.insert(p("add_Заявка_Поз"), {{p("@КодЗаявки"), p("@Код_Оснастки")}, &addRequestLine});
+    m_procedures.insert(p("add_ЗаписиИРК_изСпец"), {{p("@КодЗаявки")}, &markOrdered});
+    m_procedures.insert(p("del_ЗаписиИРК_изСпец"), {{p("@КодЗаявки")}, &unmarkOrdered});
+    m_procedures.insert(p("source_podp_za"), {{p("@Роль"), p("@Код_Цеха")}, &signatureNames});
+    m_procedures.insert(p("xp_sort_nn"), {{p("@КодЗаявки"), p("@ID"), p("@Ном_пп")}, &renumberLines});
+    m_procedures.insert(p("prov_add_Период_ТипОсн"), {{}, &addMissingPeriods});
+}
+
+bool StoredProcedures::has(const QString& name) const
+{
+    return m_procedures.contains(name);
+}
+
+QStringList StoredProcedures::parameters(const QString& name) const
+{
+    return m_procedures.value(name).parameters;
+}
+
+ProcedureResult StoredProcedures::call(QSqlDatabase& db, const QString& name, const QVariantList& args)
+{
+    const auto it = m_procedures.constFind(name);
+    if (it == m_procedures.cend())
+        throw DbError(QStringLiteral("Could not find stored procedure '%1'.").arg(name));
+    if (args.size() > it->parameters.size())
+        throw DbError(QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(name));
+    QList<qint64> values;
+    for (qsizetype i = 0; i < it->parameters.size(); ++i)
+        values.append(integerArgument(name, it->parameters[i], args.value(i)));
+    return it->body(db, values);
+}
+
+QString StoredProcedures::signatureColumn(qint64 role)
+{
+    return role >= 1 && role <= signatureColumns.size() ? signatureColumns[role - 1] : QString();
+}
+
+} // namespace embedded
