@@ -1,0 +1,118 @@
+#include "griddelegate.h"
+
+#include "db/dataset.h"
+#include "guard.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QToolTip>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QColor mixed(const QColor& a, const QColor& b)
+{
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+} // namespace
+
+GridDelegate::GridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void GridDelegate::setColumnBackground(int field, const QColor& colour)
+{
+    if (colour.isValid())
+        m_backgrounds.insert(field, colour);
+    else
+        m_backgrounds.remove(field);
+}
+
+void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    CellColours colours{m_backgrounds.value(index.column()), {}};
+    if (m_painter)
+        m_painter(index.row(), index.column(), colours);
+    if (colours.background.isValid()) {
+        option->backgroundBrush = colours.background;
+        if (option->state & QStyle::State_Selected) {
+            for (auto group : {QPalette::Active, QPalette::Inactive}) {
+                const QColor highlight = option->palette.color(group, QPalette::Highlight);
+                option->palette.setColor(group, QPalette::Highlight, mixed(highlight, colours.background));
+            }
+        }
+    }
+    if (colours.text.isValid()) {
+        option->palette.setColor(QPalette::Text, colours.text);
+        option->palette.setColor(QPalette::HighlightedText, colours.text);
+    }
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                    const QModelIndex& index) const
+{
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    const QVariant alignment = index.data(Qt::TextAlignmentRole);
+    if (alignment.isValid())
+        editor->setAlignment(Qt::Alignment(alignment.toInt()));
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line || !m_dataset)
+        return;
+    line->setText(fieldtext::toText(index.data(Qt::EditRole), m_dataset->field(index.column()).kind));
+    line->selectAll();
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line || !m_dataset)
+        return;
+    const FieldKind kind = m_dataset->field(index.column()).kind;
+    if (line->text() == fieldtext::toText(index.data(Qt::EditRole), kind))
+        return; // leaving an untouched editor must not start the edit state
+    bool ok = false;
+    const QVariant value = fieldtext::fromText(line->text(), kind, &ok);
+    if (!ok) {
+        QApplication::beep();
+        return;
+    }
+    // Writing moves the dataset's cursor to the row, which may post another row and fail there;
+    // the item view calling us is not ready for an exception.
+    ui::guarded([&] { model->setData(index, value, Qt::EditRole); });
+}
+
+bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                               const QModelIndex& index)
+{
+    // A click on a check box cell writes to the dataset at once (see setModelData).
+    bool handled = false;
+    ui::guarded([&] { handled = QStyledItemDelegate::editorEvent(event, model, option, index); });
+    return handled;
+}
+
+bool GridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                             const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || !m_toolTips || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QStyle* style = view->style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    if (text.isEmpty() || QFontMetrics(item.font).horizontalAdvance(text) <= textRect.width() - 2 * margin) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), u"<qt>"_s + text.toHtmlEscaped() + u"</qt>"_s, view->viewport(),
+                       view->visualRect(index));
+    return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QStyledItemDelegate>
+#include <functional>
+
+class Dataset;
+
+// Colours of one cell as a painting hook decides them; an invalid colour keeps the grid's own.
+struct CellColours
+{
+    QColor background;
+    QColor text;
+};
+
+// Decides the colours of the cell at a dataset position and field. Called only for cells that are
+// painted, so it may read the row's values freely.
+using CellPainter = std::function<void(int position, int field, CellColours& colours)>;
+
+// Draws and edits the cells of a DataGrid.
+//  - colours: the column's background, then the painting hook; in a selected row a painted
+//    background is mixed with the highlight so that the row stays recognisable;
+//  - editing: one line editor for every kind, filled with the field's text (dates dd.MM.yyyy) and
+//    parsed back by the field's kind; a text that does not parse leaves the value unchanged;
+//  - tool tips: the full text of a cell that does not fit, measured with the cell's own font.
+class GridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit GridDelegate(QObject* parent = nullptr);
+
+    void setDataset(Dataset* dataset) { m_dataset = dataset; }
+    void setCellPainter(CellPainter painter) { m_painter = std::move(painter); }
+    void setColumnBackground(int field, const QColor& colour);
+    void setToolTipsEnabled(bool on) { m_toolTips = on; }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    Dataset* m_dataset = nullptr;
+    CellPainter m_painter;
+    QHash<int, QColor> m_backgrounds;
+    bool m_toolTips = true;
+};

@@ -1,0 +1,171 @@
+#include "gridindicator.h"
+
+#include "db/dataset.h"
+#include "rowmarks.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
+
+GridIndicator::GridIndicator(RowMarks* marks, QWidget* parent)
+    : QHeaderView(Qt::Vertical, parent), m_marks(marks)
+{
+    setSectionResizeMode(QHeaderView::Fixed);
+    setHighlightSections(false); // highlighting walks the selection on every paint
+    setSectionsClickable(true);
+}
+
+void GridIndicator::setMarksEnabled(bool on)
+{
+    if (m_marksEnabled == on)
+        return;
+    m_marksEnabled = on;
+    updateGeometries();
+    viewport()->update();
+}
+
+void GridIndicator::setNumbersVisible(bool on)
+{
+    if (m_numbers == on)
+        return;
+    m_numbers = on;
+    updateGeometries();
+    viewport()->update();
+}
+
+int GridIndicator::markerWidth() const
+{
+    return 12;
+}
+
+QSize GridIndicator::checkBoxSize() const
+{
+    return {style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this),
+            style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this)};
+}
+
+QSize GridIndicator::sizeHint() const
+{
+    // QHeaderView's own hint samples a few sections and caches the result; the width here follows
+    // from what the column shows and the number of digits of the row count.
+    int width = markerWidth() + 2;
+    if (m_marksEnabled)
+        width += checkBoxSize().width() + 4;
+    if (m_numbers) {
+        const int rows = model() ? model()->rowCount() : 0;
+        width += fontMetrics().horizontalAdvance(QString(QString::number(qMax(rows, 9)).size(), u'9')) + 6;
+    }
+    return {width, defaultSectionSize()};
+}
+
+QRect GridIndicator::checkBoxRect(int row) const
+{
+    if (!m_marksEnabled || row < 0 || !model() || row >= model()->rowCount())
+        return {};
+    const QSize box = checkBoxSize();
+    const int top = sectionViewportPosition(row) + (sectionSize(row) - box.height()) / 2;
+    return {markerWidth() + 2, top, box.width(), box.height()};
+}
+
+void GridIndicator::paintSection(QPainter* painter, const QRect& rect, int row) const
+{
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.rect = rect;
+    option.section = row;
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    if (!m_dataset)
+        return;
+
+    if (row == m_dataset->currentRow()) {
+        const int cy = rect.center().y();
+        const int x = rect.left() + 3;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QColor ink = option.palette.color(QPalette::ButtonText);
+        if (m_dataset->isEditing()) { // an I-beam, as the original grids mark a row being edited
+            painter->setPen(QPen(ink, 1.5));
+            painter->drawLine(QPointF(x + 3.5, cy - 5), QPointF(x + 3.5, cy + 5));
+            painter->drawLine(QPointF(x + 1, cy - 5), QPointF(x + 6, cy - 5));
+            painter->drawLine(QPointF(x + 1, cy + 5), QPointF(x + 6, cy + 5));
+        } else {
+            QPainterPath arrow;
+            arrow.moveTo(x, cy - 5);
+            arrow.lineTo(x + 6, cy);
+            arrow.lineTo(x, cy + 5);
+            arrow.closeSubpath();
+            painter->fillPath(arrow, ink);
+        }
+        painter->restore();
+    }
+    if (m_marksEnabled) {
+        QStyleOptionButton box;
+        box.initFrom(this);
+        const QSize size = checkBoxSize();
+        box.rect = QRect(rect.left() + markerWidth() + 2, rect.top() + (rect.height() - size.height()) / 2,
+                         size.width(), size.height());
+        box.state = QStyle::State_Enabled |
+                    (m_marks->isMarked(m_dataset->rowId(row)) ? QStyle::State_On : QStyle::State_Off);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+    }
+    if (m_numbers) {
+        const QRect numberRect = rect.adjusted(0, 0, -4, 0);
+        painter->setPen(option.palette.color(QPalette::ButtonText));
+        painter->drawText(numberRect, Qt::AlignRight | Qt::AlignVCenter, QString::number(row + 1));
+    }
+}
+
+bool GridIndicator::pressOnCheckBox(QMouseEvent* event) const
+{
+    if (!m_marksEnabled || event->button() != Qt::LeftButton)
+        return false;
+    const QPoint pos = event->position().toPoint();
+    // Computed from the row under the pointer at click time; a little slack around the box.
+    return checkBoxRect(logicalIndexAt(pos)).adjusted(-2, -2, 2, 2).contains(pos);
+}
+
+void GridIndicator::mousePressEvent(QMouseEvent* event)
+{
+    if (pressOnCheckBox(event)) {
+        // Consumed here: QTableView would otherwise select the row and move the current index.
+        m_swallowing = true;
+        const int row = logicalIndexAt(event->position().toPoint());
+        m_marks->toggle(m_dataset->rowId(row));
+        viewport()->update(QRect(0, sectionViewportPosition(row), viewport()->width(), sectionSize(row)));
+        Q_EMIT markToggled(row);
+        event->accept();
+        return;
+    }
+    m_swallowing = false;
+    QHeaderView::mousePressEvent(event);
+}
+
+void GridIndicator::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a quick double click toggles again, as two single clicks would.
+    if (pressOnCheckBox(event)) {
+        mousePressEvent(event);
+        return;
+    }
+    QHeaderView::mouseDoubleClickEvent(event);
+}
+
+void GridIndicator::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (std::exchange(m_swallowing, false)) {
+        event->accept();
+        return;
+    }
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+void GridIndicator::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_swallowing) {
+        event->accept();
+        return;
+    }
+    QHeaderView::mouseMoveEvent(event);
+}

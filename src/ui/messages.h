@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+// One message box as the program asks for it.
+struct Message
+{
+    QString text;
+    QString title; // shown as given; an empty title stays empty
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    bool operator==(const Message&) const = default;
+};
+
+// The one way the program shows a message box. Windows take it from services() (services.h), so
+// tests can replace it with ScriptedMessages.
+class Messages
+{
+public:
+    virtual ~Messages() = default;
+    // Shows the message modally and returns the button the user chose.
+    virtual QMessageBox::StandardButton show(const Message& message) = 0;
+
+    // A notice: OK and the information icon.
+    void inform(const QString& text, const QString& title);
+    // A question with Yes and No: true for Yes.
+    bool ask(const QString& text, const QString& title, QMessageBox::Icon icon,
+             QMessageBox::StandardButton defaultButton);
+};
+
+// Real message boxes (QMessageBox, parented to the active window).
+class BoxMessages : public Messages
+{
+public:
+    QMessageBox::StandardButton show(const Message& message) override;
+};
+
+// Records every message and answers from a queue; when the queue is empty it gives the default
+// answer, or the message's default button when no default answer is set.
+class ScriptedMessages : public Messages
+{
+public:
+    QMessageBox::StandardButton show(const Message& message) override;
+
+    void enqueueAnswer(QMessageBox::StandardButton answer) { m_answers.append(answer); }
+    void setDefaultAnswer(QMessageBox::StandardButton answer) { m_defaultAnswer = answer; }
+
+    const QList<Message>& shown() const { return m_shown; }
+    QStringList texts() const;
+    void clear() { m_shown.clear(); }
+
+private:
+    QList<Message> m_shown;
+    QList<QMessageBox::StandardButton> m_answers;
+    QMessageBox::StandardButton m_defaultAnswer = QMessageBox::NoButton;
+};

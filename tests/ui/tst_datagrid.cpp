@@ -1,0 +1,640 @@
+#include "db/dberror.h"
+#include "ui/datagrid.h"
+#include "ui/gridheader.h"
+#include "ui/gridindicator.h"
+#include "ui/gridmodel.h"
+#include "ui/messages.h"
+#include "ui/services.h"
+#include "ui/uihelpers.h"
+#include "ui_fixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+enum Field
+{
+    Code,
+    Name,
+    Price,
+    Approved,
+    Date
+};
+
+QString keysText(const QList<Dataset::SortKey>& keys)
+{
+    QStringList parts;
+    for (const auto& key : keys)
+        parts << QString::number(key.field) + (key.order == Qt::AscendingOrder ? u"+"_s : u"-"_s);
+    return parts.join(u',');
+}
+} // namespace
+
+// Drives a grid as a user would, on the five-row tool list of the fixture.
+class DataGridTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void titleClicksSortTheRows_data();
+    void titleClicksSortTheRows();
+    void filterRowAppliesAfterAPauseOrAtOnceOnEnter();
+    void filterRowCombinesWithTheDatasetFilter();
+    void refusedConditionTintsItsEditorWithoutAMessage();
+    void marksSurviveSortAndFilterAndReadInScreenOrder();
+    void clickBesideTheCheckBoxSelectsTheRow();
+    void currentRowAndCursorStayTheSame();
+    void ctrlFOpensTheFindDialog();
+    void findNextSearchesAsAsked_data();
+    void findNextSearchesAsAsked();
+    void editingACellWritesToTheDatasetsEditState_data();
+    void editingACellWritesToTheDatasetsEditState();
+    void keyHookRunsBeforeTheGridAndMayLetTheKeyGoOn();
+    void ctrlDeleteDeletesOnlyWhenSwitchedOn_data();
+    void ctrlDeleteDeletesOnlyWhenSwitchedOn();
+    void sortAndFilterKeepColumnStateAndCursor();
+    void fittedWidthsFillTheViewportAndKeepTheUsersResize();
+    void filterEditorsFollowTheirSections_data();
+    void filterEditorsFollowTheirSections();
+    void upperTitleSpansAdjacentColumns_data();
+    void upperTitleSpansAdjacentColumns();
+    void cellPainterIsAskedOnlyForPaintedCells();
+    void toolTipsShowOnlyTextThatDoesNotFit();
+    void typingSearchesTheCurrentColumn();
+    void picture();
+
+private:
+    void clickTitle(int field, Qt::KeyboardModifiers modifiers = {});
+    void clickCell(int row, int field);
+
+    std::unique_ptr<ScriptedMessages> m_messages;
+    std::unique_ptr<ScopedServices> m_services;
+    std::unique_ptr<Dataset> m_dataset;
+    std::unique_ptr<DataGrid> m_grid;
+};
+
+void DataGridTest::init()
+{
+    m_messages = std::make_unique<ScriptedMessages>();
+    m_services = std::make_unique<ScopedServices>(Services{m_messages.get(), nullptr});
+    m_dataset = std::make_unique<Dataset>();
+    fixture::openTools(*m_dataset);
+    m_grid = std::make_unique<DataGrid>();
+    m_grid->setDataset(m_dataset.get());
+    m_grid->setColumns({{.field = u"Код"_s, .width = 40, .visible = false},
+                        {.field = u"Обозначение"_s, .title = u"Оснастка|Обозначение"_s, .width = 150},
+                        {.field = u"Цена"_s, .title = u"Оснастка|Цена"_s, .width = 80, .maxWidth = 100},
+                        {.field = u"Утв"_s, .width = 50},
+                        {.field = u"Дата"_s, .title = u"Дата создания"_s, .width = 100}});
+    m_grid->setFilterRowVisible(true);
+    m_grid->setRowMarksEnabled(true);
+    m_grid->setTwoLevelTitles(true);
+    m_grid->titleHeader()->setFilterDelay(50);
+    m_grid->resize(640, 260);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+}
+
+void DataGridTest::cleanup()
+{
+    m_grid.reset();
+    m_dataset.reset();
+    m_services.reset();
+}
+
+void DataGridTest::clickTitle(int field, Qt::KeyboardModifiers modifiers)
+{
+    GridHeader* header = m_grid->titleHeader();
+    const QRect section(header->sectionViewportPosition(field), 0, header->sectionSize(field),
+                        header->viewport()->height());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, section.center());
+}
+
+void DataGridTest::clickCell(int row, int field)
+{
+    const QRect cell = m_grid->visualRect(m_grid->model()->index(row, field));
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void DataGridTest::titleClicksSortTheRows_data()
+{
+    QTest::addColumn<QStringList>("clicks"); // field numbers, "^" for Ctrl
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("codes");
+    // Texts compare as the locale does: case does not put "Фреза" before "метчик".
+    QTest::newRow("one click") << QStringList{u"1"_s} << u"1+"_s << u"4,5,2,1,3"_s;
+    QTest::newRow("second click reverses") << QStringList{u"1"_s, u"1"_s} << u"1-"_s << u"3,1,2,5,4"_s;
+    QTest::newRow("ctrl adds a second key") << QStringList{u"2"_s, u"^1"_s} << u"2+,1+"_s << u"5,4,2,1,3"_s;
+    QTest::newRow("ctrl reverses the second key in place")
+        << QStringList{u"2"_s, u"^1"_s, u"^1"_s} << u"2+,1-"_s << u"5,2,4,1,3"_s;
+    QTest::newRow("plain click replaces several keys")
+        << QStringList{u"2"_s, u"^1"_s, u"4"_s} << u"4+"_s << u"3,5,2,1,4"_s;
+}
+
+void DataGridTest::titleClicksSortTheRows()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, keys);
+    QFETCH(QString, codes);
+    for (const QString& click : clicks) {
+        const bool ctrl = click.startsWith(u'^');
+        clickTitle(click.mid(ctrl ? 1 : 0).toInt(), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    }
+    QCOMPARE(keysText(m_dataset->sort()), keys);
+    QCOMPARE(fixture::codes(*m_dataset), codes);
+    QCOMPARE(fixture::columnTexts(*m_grid->model(), Code), codes);
+}
+
+void DataGridTest::filterRowAppliesAfterAPauseOrAtOnceOnEnter()
+{
+    QLineEdit* name = m_grid->titleHeader()->filterEditor(Name);
+    QVERIFY(name && name->isVisible());
+    fixture::type(name, u"фреза"_s);
+    QCOMPARE(m_dataset->recordCount(), 5); // still typing
+    QTRY_COMPARE(m_dataset->recordCount(), 2);
+    QCOMPARE(fixture::codes(*m_dataset), u"1,3"_s);
+
+    QLineEdit* price = m_grid->titleHeader()->filterEditor(Price);
+    fixture::type(price, u">200"_s);
+    QTest::keyClick(price, Qt::Key_Return);
+    QCOMPARE(fixture::codes(*m_dataset), u"3"_s);
+    QCOMPARE(m_dataset->fieldCondition(Price), u">200"_s);
+
+    m_grid->clearFilterRow();
+    QCOMPARE(m_dataset->recordCount(), 5);
+    QVERIFY(name->text().isEmpty());
+}
+
+void DataGridTest::filterRowCombinesWithTheDatasetFilter()
+{
+    m_dataset->setFilterText(u"(Цена < 200)"_s);
+    m_dataset->setFiltered(true);
+    m_grid->setFilterText(u"Обозначение"_s, u"ФРЕЗА"_s);
+    QCOMPARE(fixture::codes(*m_dataset), u"1"_s);
+    QCOMPARE(fixture::columnTexts(*m_grid->model(), Name), u"Фреза А"_s);
+}
+
+void DataGridTest::refusedConditionTintsItsEditorWithoutAMessage()
+{
+    QLineEdit* price = m_grid->titleHeader()->filterEditor(Price);
+    fixture::type(price, u">abc"_s);
+    QTest::keyClick(price, Qt::Key_Return);
+    QCOMPARE(m_dataset->recordCount(), 5);
+    QVERIFY(!price->toolTip().isEmpty());
+    QVERIFY(m_messages->shown().isEmpty());
+
+    price->clear();
+    fixture::type(price, u"45"_s);
+    QTest::keyClick(price, Qt::Key_Return);
+    QCOMPARE(fixture::codes(*m_dataset), u"2,4"_s);
+    QVERIFY(price->toolTip().isEmpty());
+}
+
+void DataGridTest::marksSurviveSortAndFilterAndReadInScreenOrder()
+{
+    GridIndicator* indicator = m_grid->indicator();
+    m_dataset->setCurrentRow(0);
+    for (int row : {3, 0, 2}) // codes 4, 1, 3
+        QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {}, indicator->checkBoxRect(row).center());
+    QCOMPARE(m_dataset->currentRow(), 0); // a click in a box does not move the cursor
+    auto markedCodes = [this] {
+        QStringList codes;
+        for (Dataset::RowId id : m_grid->markedRowIds())
+            codes << m_dataset->textAt(m_dataset->positionOf(id), Code);
+        return codes.join(u',');
+    };
+    QCOMPARE(markedCodes(), u"1,3,4"_s);
+    QCOMPARE(m_grid->markedCount(), 3);
+
+    clickTitle(Price);
+    clickTitle(Price); // descending: 3, 1, 2, 4, 5
+    QCOMPARE(markedCodes(), u"3,1,4"_s);
+
+    m_grid->setFilterText(u"Обозначение"_s, u"фреза"_s);
+    QCOMPARE(markedCodes(), u"3,1"_s); // code 4 is filtered out: not read …
+    m_grid->setFilterText(u"Обозначение"_s, QString());
+    QCOMPARE(markedCodes(), u"3,1,4"_s); // … but kept
+
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {}, indicator->checkBoxRect(0).center());
+    QCOMPARE(markedCodes(), u"1,4"_s); // unmarked again
+
+    m_grid->clearMarks();
+    QCOMPARE(m_grid->markedCount(), 0);
+
+    m_grid->setMarked(m_dataset->rowId(1), true);
+    fixture::openTools(*m_dataset); // new row ids: old marks would point anywhere
+    QCOMPARE(m_grid->markedCount(), 0);
+}
+
+void DataGridTest::clickBesideTheCheckBoxSelectsTheRow()
+{
+    GridIndicator* indicator = m_grid->indicator();
+    const QRect box = indicator->checkBoxRect(2);
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {}, QPoint(3, box.center().y()));
+    QCOMPARE(m_dataset->currentRow(), 2);
+    QCOMPARE(m_grid->markedCount(), 0);
+}
+
+void DataGridTest::currentRowAndCursorStayTheSame()
+{
+    m_dataset->setCurrentRow(3);
+    QCOMPARE(m_grid->currentIndex().row(), 3);
+    QVERIFY(m_grid->selectionModel()->isRowSelected(3, {}));
+
+    clickCell(1, Name);
+    QCOMPARE(m_dataset->currentRow(), 1);
+
+    m_grid->setFocus();
+    QTest::keyClick(m_grid.get(), Qt::Key_Down);
+    QCOMPARE(m_dataset->currentRow(), 2);
+
+    // Sorting keeps the cursor on its row, and the view follows it.
+    const Dataset::RowId id = m_dataset->bookmark();
+    clickTitle(Name);
+    QCOMPARE(m_dataset->bookmark(), id);
+    QCOMPARE(m_grid->currentIndex().row(), m_dataset->currentRow());
+}
+
+void DataGridTest::ctrlFOpensTheFindDialog()
+{
+    m_grid->setFocus();
+    QTest::keyClick(m_grid.get(), Qt::Key_F, Qt::ControlModifier);
+    auto* dialog = m_grid->findChild<FindDialog*>();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->columnBox()->count(), 5); // all columns + 4 shown ones
+    QCOMPARE(dialog->columnBox()->itemText(1), u"Оснастка Обозначение"_s);
+
+    dialog->textEdit()->setText(u"ФРЕЗА"_s);
+    auto* next = dialog->findChild<QPushButton*>();
+    QVERIFY(next);
+    next->click();
+    QCOMPARE(m_dataset->currentRow(), 2); // the next "Фреза" after the first row
+    next->click();
+    QCOMPARE(m_dataset->currentRow(), 2); // nothing further down
+}
+
+void DataGridTest::findNextSearchesAsAsked_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("expected"); // -1: not found, the cursor stays
+    QTest::newRow("part of a field, any column") << 0 << u"ло"_s << -1 << false << true << 1;
+    QTest::newRow("whole field misses a part") << 0 << u"Фреза"_s << int(Name) << true << true << -1;
+    QTest::newRow("whole field, case ignored") << 0 << u"МЕТЧИК"_s << int(Name) << true << true << 3;
+    QTest::newRow("one column only") << 0 << u"45"_s << int(Name) << false << true << -1;
+    QTest::newRow("numbers as shown") << 0 << u"45"_s << int(Price) << true << true << 1;
+    QTest::newRow("dates as shown") << 0 << u"10.03.2024"_s << -1 << false << true << 3;
+    QTest::newRow("upwards") << 4 << u"фреза"_s << -1 << false << false << 2;
+    QTest::newRow("hidden columns are not searched") << 0 << u"5"_s << -1 << true << true << -1;
+}
+
+void DataGridTest::findNextSearchesAsAsked()
+{
+    QFETCH(int, from);
+    QFETCH(QString, text);
+    QFETCH(int, field);
+    QFETCH(bool, whole);
+    QFETCH(bool, forward);
+    QFETCH(int, expected);
+    m_dataset->setCurrentRow(from);
+    QCOMPARE(m_grid->findNext({text, field, whole, forward}), expected >= 0);
+    QCOMPARE(m_dataset->currentRow(), expected >= 0 ? expected : from);
+    QCOMPARE(m_grid->currentIndex().row(), m_dataset->currentRow());
+}
+
+void DataGridTest::editingACellWritesToTheDatasetsEditState_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("text") << int(Name) << u"Зенкер"_s << QVariant(u"Зенкер"_s);
+    QTest::newRow("number with a comma") << int(Price) << u"12,5"_s << QVariant(12.5);
+    QTest::newRow("date") << int(Date) << u"03.04.2025"_s << QVariant(QDate(2025, 4, 3));
+    QTest::newRow("bad date keeps the value") << int(Date) << u"31.02.2025"_s << QVariant(QDate(2024, 1, 15));
+}
+
+void DataGridTest::editingACellWritesToTheDatasetsEditState()
+{
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+    m_grid->setReadOnly(false);
+    clickCell(1, field);
+    m_grid->setFocus();
+    fixture::type(m_grid.get(), typed.left(1));
+    auto* editor = m_grid->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    fixture::type(editor, typed.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits from a queued call
+    QCOMPARE(m_dataset->currentRow(), 1);
+    QCOMPARE(m_dataset->value(field), stored);
+    const bool changed = stored != QVariant(QDate(2024, 1, 15));
+    QCOMPARE(m_dataset->state(), changed ? Dataset::State::Edit : Dataset::State::Browse);
+
+    // A read-only column opens no editor.
+    m_grid->setColumnReadOnly(u"Обозначение"_s, true);
+    QVERIFY(!(m_grid->model()->flags(m_grid->model()->index(1, Name)) & Qt::ItemIsEditable));
+    QVERIFY(m_grid->model()->flags(m_grid->model()->index(1, Price)) & Qt::ItemIsEditable);
+}
+
+void DataGridTest::keyHookRunsBeforeTheGridAndMayLetTheKeyGoOn()
+{
+    QList<int> seen;
+    // As the lines grid does: Down saves the edited line first, then moves on.
+    m_grid->setKeyHook([&](QKeyEvent* event) {
+        seen << event->key();
+        if (event->key() == Qt::Key_Down && m_dataset->isEditing())
+            m_dataset->post();
+        return event->key() == Qt::Key_X;
+    });
+    m_dataset->setCurrentRow(0);
+    m_dataset->setValue(u"Цена"_s, 99);
+    m_grid->setFocus();
+    QTest::keyClick(m_grid.get(), Qt::Key_Down);
+    QCOMPARE(m_dataset->state(), Dataset::State::Browse);
+    QCOMPARE(m_dataset->valueAt(0, Price), QVariant(99.0));
+    QCOMPARE(m_dataset->currentRow(), 1);
+
+    QTest::keyClick(m_grid.get(), Qt::Key_X); // consumed
+    QTest::keyClick(m_grid.get(), Qt::Key_Down);
+    QCOMPARE(m_dataset->currentRow(), 2);
+    QCOMPARE(seen, QList<int>({Qt::Key_Down, Qt::Key_X, Qt::Key_Down}));
+
+    m_grid->setKeyHook([](QKeyEvent*) -> bool { throw DbError(u"Строка не сохранена"_s); });
+    QTest::keyClick(m_grid.get(), Qt::Key_Down);
+    QCOMPARE(m_dataset->currentRow(), 2); // the key ends with the error
+    QCOMPARE(m_messages->texts(), QStringList{u"Строка не сохранена"_s});
+}
+
+void DataGridTest::ctrlDeleteDeletesOnlyWhenSwitchedOn_data()
+{
+    QTest::addColumn<bool>("switchedOn");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("codes");
+    QTest::newRow("off") << false << int(QMessageBox::Ok) << u"1,2,3,4,5"_s;
+    QTest::newRow("on, confirmed") << true << int(QMessageBox::Ok) << u"1,3,4,5"_s;
+    QTest::newRow("on, cancelled") << true << int(QMessageBox::Cancel) << u"1,2,3,4,5"_s;
+}
+
+void DataGridTest::ctrlDeleteDeletesOnlyWhenSwitchedOn()
+{
+    QFETCH(bool, switchedOn);
+    QFETCH(int, answer);
+    QFETCH(QString, codes);
+    m_grid->setReadOnly(false);
+    m_grid->setRowDeletion(switchedOn ? DataGrid::RowDeletion::Confirm : DataGrid::RowDeletion::Off);
+    m_messages->enqueueAnswer(QMessageBox::StandardButton(answer));
+    m_dataset->setCurrentRow(1);
+    m_grid->setFocus();
+    QTest::keyClick(m_grid.get(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(fixture::codes(*m_dataset), codes);
+    QCOMPARE(m_messages->shown().size(), switchedOn ? 1 : 0);
+    if (switchedOn)
+        QCOMPARE(m_messages->shown().first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+}
+
+void DataGridTest::sortAndFilterKeepColumnStateAndCursor()
+{
+    QAbstractItemModelTester tester(m_grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_grid->setFitWidths(false);
+    GridHeader* header = m_grid->titleHeader();
+    header->resizeSection(Name, 123);
+    header->moveSection(header->visualIndex(Date), 1);
+    m_grid->setColumnVisible(u"Утв"_s, false);
+    auto state = [&] {
+        QStringList parts;
+        for (int field = 0; field < header->count(); ++field)
+            parts << u"%1:%2:%3:%4"_s.arg(field)
+                         .arg(header->visualIndex(field))
+                         .arg(header->isSectionHidden(field))
+                         .arg(header->sectionSize(field));
+        return parts.join(u' ');
+    };
+    const QString before = state();
+    m_dataset->setCurrentRow(2); // code 3
+    const std::function<void()> operations[] = {
+        [&] { clickTitle(Price); },
+        [&] { clickTitle(Name, Qt::ControlModifier); },
+        [&] { m_grid->setFilterText(u"Обозначение"_s, u"фреза"_s); },
+        [&] { m_grid->setFilterText(u"Обозначение"_s, u"нет такой"_s); },
+        [&] { m_grid->setFilterText(u"Обозначение"_s, QString()); },
+    };
+    for (const auto& operation : operations) {
+        operation();
+        QCOMPARE(state(), before);
+    }
+    // The row was filtered out on the way: the cursor is on the first row of the sort (null price).
+    QCOMPARE(m_dataset->textAt(m_dataset->currentRow(), Code), u"5"_s);
+    QCOMPARE(m_grid->currentIndex().row(), m_dataset->currentRow());
+}
+
+void DataGridTest::fittedWidthsFillTheViewportAndKeepTheUsersResize()
+{
+    m_grid->setFitWidths(true);
+    GridHeader* header = m_grid->titleHeader();
+    auto widths = [&] {
+        QList<int> result;
+        for (int field : {Name, Price, Approved, Date})
+            result << header->sectionSize(field);
+        return result;
+    };
+    auto sum = [](const QList<int>& list) { return std::accumulate(list.begin(), list.end(), 0); };
+    QCOMPARE(sum(widths()), m_grid->viewport()->width());
+    QVERIFY(header->sectionSize(Price) <= ui::px(100));
+    QVERIFY(m_grid->horizontalScrollBar()->isHidden() || !m_grid->horizontalScrollBar()->isVisible());
+
+    // The user drags the divider after "Обозначение": only its neighbour gives way.
+    const QList<int> before = widths();
+    header->resizeSection(Name, before[0] - 40);
+    QList<int> after = widths();
+    QCOMPARE(after[0], before[0] - 40);
+    QCOMPARE(after[1], before[1] + 40 > ui::px(100) ? ui::px(100) : before[1] + 40);
+    QCOMPARE(after[2], before[2]);
+    QCOMPARE(after[3], before[3]);
+
+    // A later window resize keeps the user's proportions rather than the designed ones.
+    const double ratio = double(after[0]) / after[3];
+    m_grid->resize(m_grid->width() + 200, m_grid->height());
+    QTRY_COMPARE(sum(widths()), m_grid->viewport()->width());
+    QVERIFY(qAbs(double(widths()[0]) / widths()[3] - ratio) < 0.05);
+
+    // Hiding a column gives its room to the others.
+    m_grid->setColumnVisible(u"Утв"_s, false);
+    QCOMPARE(sum(widths()) - header->sectionSize(Approved), m_grid->viewport()->width());
+}
+
+void DataGridTest::filterEditorsFollowTheirSections_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char* operation :
+         {"resize", "move", "hide", "scroll", "sort", "filter to nothing", "grow grid"})
+        QTest::newRow(operation) << QString::fromLatin1(operation);
+}
+
+void DataGridTest::filterEditorsFollowTheirSections()
+{
+    QFETCH(QString, operation);
+    m_grid->setFitWidths(false);
+    m_grid->resize(300, 260); // narrow enough to scroll sideways
+    GridHeader* header = m_grid->titleHeader();
+    if (operation == u"resize")
+        header->resizeSection(Name, 60);
+    else if (operation == u"move")
+        header->moveSection(header->visualIndex(Date), 1);
+    else if (operation == u"hide")
+        m_grid->setColumnVisible(u"Цена"_s, false);
+    else if (operation == u"scroll")
+        m_grid->horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->maximum());
+    else if (operation == u"sort")
+        clickTitle(Price);
+    else if (operation == u"filter to nothing")
+        m_grid->setFilterText(u"Обозначение"_s, u"нет такой"_s);
+    else
+        m_grid->resize(700, 400);
+    QCoreApplication::processEvents();
+
+    const int top = header->viewport()->geometry().bottom() + 1;
+    for (int field = 0; field < header->count(); ++field) {
+        QLineEdit* editor = header->filterEditor(field);
+        QVERIFY(editor);
+        QCOMPARE(editor->isVisible(), !header->isSectionHidden(field));
+        if (!header->isSectionHidden(field))
+            QCOMPARE(editor->geometry(), QRect(header->sectionViewportPosition(field), top,
+                                               header->sectionSize(field), editor->height()));
+    }
+}
+
+void DataGridTest::upperTitleSpansAdjacentColumns_data()
+{
+    QTest::addColumn<bool>("dateBesidePrice");
+    QTest::addColumn<bool>("hidePrice");
+    QTest::addColumn<bool>("twoLevel");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("first"); // visual indices of the run
+    QTest::addColumn<int>("last");
+    // Screen order: Код (hidden), Обозначение, Цена, Утв, Дата.
+    QTest::newRow("group of two") << false << false << true << int(Name) << 1 << 2;
+    QTest::newRow("asked from the second member") << false << false << true << int(Price) << 1 << 2;
+    QTest::newRow("title without an upper part") << false << false << true << int(Approved) << 3 << 3;
+    QTest::newRow("moved member joins the group") << true << false << true << int(Name) << 1 << 3;
+    QTest::newRow("hidden middle member keeps the group") << true << true << true << int(Date) << 1 << 3;
+    QTest::newRow("two-level titles off") << false << false << false << int(Name) << 1 << 1;
+}
+
+void DataGridTest::upperTitleSpansAdjacentColumns()
+{
+    QFETCH(bool, dateBesidePrice);
+    QFETCH(bool, hidePrice);
+    QFETCH(bool, twoLevel);
+    QFETCH(int, field);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    m_grid->gridModel()->setTitle(Date, u"Оснастка|Дата"_s);
+    GridHeader* header = m_grid->titleHeader();
+    if (dateBesidePrice)
+        header->moveSection(header->visualIndex(Date), 3);
+    if (hidePrice)
+        m_grid->setColumnVisible(u"Цена"_s, false);
+    m_grid->setTwoLevelTitles(twoLevel);
+    QCOMPARE(header->upperRun(field), qMakePair(first, last));
+}
+
+void DataGridTest::cellPainterIsAskedOnlyForPaintedCells()
+{
+    fixture::openNumbered(*m_dataset, 10000);
+    int calls = 0;
+    int highest = -1;
+    m_grid->setCellPainter([&](int position, int, CellColours& colours) {
+        ++calls;
+        highest = std::max(highest, position);
+        colours.background = Qt::green;
+    });
+    m_grid->grab();
+    QVERIFY(calls > 0);
+    QVERIFY2(highest < 30, qPrintable(QString::number(highest)));
+}
+
+void DataGridTest::toolTipsShowOnlyTextThatDoesNotFit()
+{
+    m_grid->setFitWidths(false);
+    GridHeader* header = m_grid->titleHeader();
+    header->resizeSection(Name, 30);
+    auto tipAt = [](QWidget* widget, QPoint pos) {
+        QToolTip::hideText(); // hides after a short delay: wait for it
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return u"(an old tip stayed)"_s;
+        QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+        QCoreApplication::sendEvent(widget, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QPoint narrowCell = m_grid->visualRect(m_grid->model()->index(0, Name)).center();
+    QVERIFY(tipAt(m_grid->viewport(), narrowCell).contains(u"Фреза А"_s));
+    const QPoint wideCell = m_grid->visualRect(m_grid->model()->index(0, Date)).center();
+    QCOMPARE(tipAt(m_grid->viewport(), wideCell), QString());
+
+    const QPoint lowerTitle(header->sectionViewportPosition(Name) + 10, header->viewport()->height() - 4);
+    QVERIFY(tipAt(header->viewport(), lowerTitle).contains(u"Обозначение"_s));
+    const QPoint shortTitle(header->sectionViewportPosition(Approved) + 10, header->viewport()->height() - 4);
+    QCOMPARE(tipAt(header->viewport(), shortTitle), QString());
+}
+
+void DataGridTest::typingSearchesTheCurrentColumn()
+{
+    m_grid->setIncrementalSearch(true);
+    clickCell(0, Name);
+    fixture::type(m_grid.get(), u"м"_s);
+    QCOMPARE(m_dataset->currentRow(), 3); // "метчик"
+    fixture::type(m_grid.get(), u"ы"_s);  // "мы…" matches nothing: the cursor stays
+    QCOMPARE(m_dataset->currentRow(), 3);
+    QCOMPARE(m_grid->viewport()->findChild<QLineEdit*>(), nullptr); // read-only: no editor opened
+}
+
+void DataGridTest::picture()
+{
+    fixture::openNumbered(*m_dataset, 40);
+    m_grid->setColumns({{.field = u"Код"_s, .width = 40, .visible = false},
+                        {.field = u"Обозначение"_s, .title = u"Оснастка|Обозначение"_s, .width = 150},
+                        {.field = u"Цена"_s, .title = u"Оснастка|Цена"_s, .width = 70, .maxWidth = 90},
+                        {.field = u"Утв"_s,
+                         .title = u"Утверждена"_s,
+                         .width = 60,
+                         .background = ui::colorFromBgr(15925247)}});
+    m_grid->setFitWidths(true);
+    m_grid->setRecordNumbersVisible(true);
+    m_grid->setMultiSelect(true);
+    m_grid->resize(560, 330);
+    m_grid->setFilterText(u"Обозначение"_s, u"1"_s);
+    clickTitle(Approved);
+    clickTitle(Price, Qt::ControlModifier);
+    m_grid->setCellPainter([this](int position, int field, CellColours& colours) {
+        const double price = m_dataset->valueAt(position, Price).toDouble();
+        if (field == Price && price < 20)
+            colours.background = ui::colorFromBgr(3092479);
+        else if (m_dataset->valueAt(position, Approved).toBool())
+            colours.background = ui::colorFromBgr(14024618);
+    });
+    for (int position : {1, 3, 4})
+        m_grid->setMarked(m_dataset->rowId(position), true);
+    m_dataset->setCurrentRow(2);
+    const QString path = fixture::outputPath(u"datagrid.png"_s);
+    QVERIFY(m_grid->grab().save(path));
+    qInfo("grid picture: %s", qPrintable(path));
+}
+
+QTEST_MAIN(DataGridTest)
+#include "tst_datagrid.moc"
