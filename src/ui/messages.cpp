@@ -15,7 +15,11 @@ bool Messages::ask(const QString& text, const QString& title, QMessageBox::Icon 
 
 QMessageBox::StandardButton BoxMessages::show(const Message& message)
 {
-    QMessageBox box(message.icon, message.title, message.text, message.buttons, QApplication::activeWindow());
+    // A lone carriage return ends a line in the program's messages, as it did on the original
+    // platform; Qt's label breaks lines only at line feeds.
+    QString text = message.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    QMessageBox box(message.icon, message.title, text, message.buttons, QApplication::activeWindow());
     if (message.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(message.defaultButton);
     return QMessageBox::StandardButton(box.exec());

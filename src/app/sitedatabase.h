@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class Connection;
+
+// Where this site's database is: SQL Server when a server host was configured at build time,
+// otherwise the embedded database file (created with demo data on first use, with the given login
+// registered as its administrator).
+namespace sitedatabase {
+
+bool isEmbedded();
+
+// The user check's private connection.
+std::unique_ptr<Connection> openUserCheckConnection(const QString& login);
+
+// The main connection, ADOConnection1.
+std::unique_ptr<Connection> openMainConnection();
+
+} // namespace sitedatabase

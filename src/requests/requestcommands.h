@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class ApprovalCommand;
+class Connection;
+class RequestsTab;
+class TDM;
+class TForm_Izg;
+
+// "Новая заявка" and "Удалить" of the request toolbar.
+class RequestCommands
+{
+public:
+    // formIzg gives the manufacturer window, created on its first use and shared with the directory.
+    RequestCommands(RequestsTab& requests, ApprovalCommand& approval, Connection& ADOConnection1, TDM& DM,
+                    std::function<TForm_Izg&()> formIzg);
+
+    // Creates a request through the stored procedure add_Заявку; returns its КодЗаявки as the
+    // database gives it (0 or less: none was created). Refreshes nothing, shows nothing.
+    int add_za(int kod_c, int kod_izg);
+    // New request for the user's workshop and a manufacturer picked in the manufacturer window.
+    void ToolButton1Click();
+    // Deletes the current request unless it is protected or approved, after a question.
+    void ToolButton_del_zaClick();
+
+    static QString deleteStatement(qint64 code);
+
+private:
+    RequestsTab& m_requests;
+    ApprovalCommand& m_approval;
+    Connection& m_connection;
+    TDM& m_dm;
+    std::function<TForm_Izg&()> m_formIzg;
+};

@@ -1,0 +1,86 @@
+#include "requestprinter.h"
+
+#include "report/reportdatasource.h"
+#include "report/reportengine.h"
+#include "report/reportpreviewdialog.h"
+#include "requests/requeststab.h"
+#include "ui/guard.h"
+#include "ui/messages.h"
+#include "ui/modalrunner.h"
+#include "ui/services.h"
+
+namespace {
+
+// Rows of a dataset as the report reads them: every row, or only the current one.
+class DatasetReportSource final : public ReportDataSource
+{
+public:
+    enum class Rows
+    {
+        All,
+        Current
+    };
+
+    DatasetReportSource(QString name, const Dataset& dataset, Rows rows)
+        : m_name(std::move(name)), m_dataset(dataset), m_rows(rows)
+    {}
+
+    QString name() const override { return m_name; }
+    QStringList fieldNames() const override
+    {
+        return m_dataset.isOpen() ? m_dataset.fieldNames() : QStringList();
+    }
+    int rowCount() const override
+    {
+        if (!m_dataset.isOpen() || m_dataset.isEmpty())
+            return 0;
+        return m_rows == Rows::All ? m_dataset.recordCount() : 1;
+    }
+    QVariant value(int row, const QString& field) const override
+    {
+        const int position = m_rows == Rows::All ? row : m_dataset.currentRow();
+        return m_dataset.valueAt(position, m_dataset.fieldIndex(field));
+    }
+
+private:
+    QString m_name;
+    const Dataset& m_dataset;
+    Rows m_rows;
+};
+
+} // namespace
+
+RequestPrinter::RequestPrinter(RequestsTab& requests) : m_requests(requests) {}
+
+ReportDocument RequestPrinter::build(const QString& templatePath)
+{
+    // The lines printed are those stored now, not those read when the request was chosen.
+    m_requests.MemTableEh_zaAfterScroll();
+    const DatasetReportSource request(QStringLiteral("frxDBDataset_za"), m_requests.MemTableEh_za,
+                                      DatasetReportSource::Rows::Current);
+    const DatasetReportSource lines(QStringLiteral("frxDBDataset_sp"), m_requests.ADODataSet_za_sp,
+                                    DatasetReportSource::Rows::All);
+    ReportDocument document = buildReport(templatePath, {&request, &lines});
+    document.title =
+        QStringLiteral("Заявка № ") + m_requests.MemTableEh_za.text(QStringLiteral("НомерЗаявки"));
+    return document;
+}
+
+void RequestPrinter::print(const QString& templatePath)
+{
+    ReportPreviewDialog preview(build(templatePath), m_requests.window());
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    QObject::connect(&preview, &ReportPreviewDialog::failed, &preview,
+                     [](const QString& text) { ui::showError(messages(), text); });
+    modalRunner().run(preview);
+}
+
+void RequestPrinter::BitBtn_print_zaClick()
+{
+    print(requestFormTemplatePath());
+}
+
+void RequestPrinter::BitBtn_testClick()
+{
+    print(debugRequestFormTemplatePath());
+}

@@ -1,0 +1,490 @@
+#include "requeststab.h"
+
+#include "app/unit1.h"
+#include "db/connection.h"
+#include "ui/boundcontrols.h"
+#include "ui/datagrid.h"
+#include "ui/guard.h"
+#include "ui/recordnavigator.h"
+#include "ui/toolbaricons.h"
+#include "ui/uihelpers.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr quint32 paleYellow = 15925247; // red 255, green 255, blue 242
+constexpr quint32 lightGreen = 14024618; // red 170, green 255, blue 213: the shortage legend's green
+const QColor maroon(128, 0, 0);
+const QColor teal(0, 128, 128);
+
+// A yellow header strip with a maroon bold caption, as both panels of the tab have.
+void styleHeader(QWidget* header)
+{
+    header->setAutoFillBackground(true);
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Window, ui::colorFromBgr(paleYellow));
+    palette.setColor(QPalette::WindowText, maroon);
+    header->setPalette(palette);
+    header->setFont(ui::designFont(QStringLiteral("Tahoma"), 15, true));
+}
+
+QToolButton* toolButton(const QString& caption, const QString& hint, const QIcon& icon)
+{
+    auto* button = new QToolButton;
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(ui::px(100), ui::px(41));
+    // Framed on all four sides, as the request toolbar's buttons are.
+    button->setAutoRaise(false);
+    return button;
+}
+
+QWidget* separator()
+{
+    auto* line = new QWidget;
+    line->setFixedWidth(ui::px(8));
+    return line;
+}
+
+} // namespace
+
+RequestsTab::RequestsTab(Connection& ADOConnection1, QWidget* parent)
+    : QWidget(parent), m_connection(ADOConnection1)
+{
+    setObjectName(QStringLiteral("TabSheet_za"));
+    MemTableEh_za.setObjectName(QStringLiteral("MemTableEh_za"));
+    MemTableEh_za.setConnection(&ADOConnection1);
+    MemTableEh_za.setReadOnly(true);
+    ADODataSet_za_sp.setObjectName(QStringLiteral("ADODataSet_za_sp"));
+    ADODataSet_za_sp.setConnection(&ADOConnection1);
+    ADODataSet_za_sp.setUpdateTable(QStringLiteral("View_Заявки_сп"), QStringLiteral("ID"));
+
+    buildLayout();
+    connect(&MemTableEh_za, &Dataset::afterScroll, this, &RequestsTab::onRequestScrolled);
+}
+
+RequestsTab::~RequestsTab() = default;
+
+void RequestsTab::buildLayout()
+{
+    auto* Panel_za = new QWidget;
+    Panel_za->setObjectName(QStringLiteral("Panel_za"));
+    auto* upper = new QVBoxLayout(Panel_za);
+    upper->setContentsMargins(0, 0, 0, 0);
+    upper->setSpacing(0);
+
+    Panel_zag_za = new QLabel(QStringLiteral("Заявки "));
+    Panel_zag_za->setObjectName(QStringLiteral("Panel_zag_za"));
+    Panel_zag_za->setFixedHeight(ui::px(23));
+    Panel_zag_za->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    styleHeader(Panel_zag_za);
+    upper->addWidget(Panel_zag_za);
+
+    buildRequestGrid();
+    upper->addWidget(DBGridEh_za, 1);
+    upper->addWidget(buildToolbar());
+
+    Panel_za_sp = new QWidget;
+    Panel_za_sp->setObjectName(QStringLiteral("Panel_za_sp"));
+    auto* lower = new QVBoxLayout(Panel_za_sp);
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->setSpacing(0);
+    lower->addWidget(buildLinesHeader());
+    buildLinesGrid();
+    lower->addWidget(DBGridEh_za_sp, 1);
+
+    Splitter1 = new QSplitter(Qt::Vertical);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(ui::px(7));
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: %1; }").arg(teal.name()));
+    Splitter1->addWidget(Panel_za);
+    Splitter1->addWidget(Panel_za_sp);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    Splitter1->setSizes({ui::px(663 - 337), ui::px(337)});
+    Splitter1->handle(1)->setCursor(Qt::SizeVerCursor);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Splitter1);
+}
+
+void RequestsTab::buildRequestGrid()
+{
+    DBGridEh_za = new DataGrid;
+    DBGridEh_za->setObjectName(QStringLiteral("DBGridEh_za"));
+    DBGridEh_za->setDataset(&MemTableEh_za);
+    DBGridEh_za->setColumns({
+        {QStringLiteral("КодЗаявки"), {}, 30, 0, false},
+        {QStringLiteral("Цех"), {}, 60, 60, true},
+        {QStringLiteral("Год"), {}, 54, 60, true},
+        {QStringLiteral("НомерЗаявки"), QStringLiteral("№ Заявки"), 42, 90, true},
+        {QStringLiteral("Код_Цеха"), {}, 0, 0, false},
+        {QStringLiteral("КодИзготовителя"), {}, 63, 0, false},
+        {QStringLiteral("Цех_Изг"), QStringLiteral("Изготовитель"), 102, 0, true},
+        {QStringLiteral("Причина"), QStringLiteral("Причина Заявки"), 244, 0, true},
+        {QStringLiteral("ДатаЗаявки"), QStringLiteral("Дата создания"), 102, 0, false},
+        {QStringLiteral("ЗаявкаУтвЦехом"), {}, 65, 0, true},
+        {QStringLiteral("Статус"), {}, 101, 0, true},
+        {QStringLiteral("СтатусОПП"), {}, 0, 0, false},
+        {QStringLiteral("ПримечаниеИРК"), {}, 116, 0, true},
+        {QStringLiteral("ПримечаниеОПП"), {}, 212, 0, false},
+        {QStringLiteral("Create_Data"), QStringLiteral("Дата создания заявки"), 50, 0, false},
+        {QStringLiteral("Create_user"), QStringLiteral("Создал"), 50, 0, false},
+    });
+    DBGridEh_za->setReadOnly(true);
+    DBGridEh_za->setFitWidths(true);
+    DBGridEh_za->setFilterRowVisible(true);
+    DBGridEh_za->setRecordNumbersVisible(true);
+    DBGridEh_za->setMultiSelect(true);
+    DBGridEh_za->setToolTipsEnabled(true);
+    DBGridEh_za->setColumnsMovable(true);
+    DBGridEh_za->setColumnsResizable(true);
+    DBGridEh_za->setCellPainter([this](int position, int field, CellColours& colours) {
+        DBGridEh_zaDrawColumnCell(position, field, colours);
+    });
+}
+
+void RequestsTab::buildLinesGrid()
+{
+    const QColor yellow = ui::colorFromBgr(paleYellow);
+    const QColor menuBar = palette().color(QPalette::Button);
+    DBGridEh_za_sp = new DataGrid;
+    DBGridEh_za_sp->setObjectName(QStringLiteral("DBGridEh_za_sp"));
+    DBGridEh_za_sp->setDataset(&ADODataSet_za_sp);
+    DBGridEh_za_sp->setColumns({
+        {QStringLiteral("ID"), {}, 0, 0, false, true},
+        {QStringLiteral("КодЗаявки"), {}, 65, 0, false, true},
+        {QStringLiteral("Код_Оснастки"), {}, 63, 0, false, true},
+        {QStringLiteral("Код_Изд"), {}, 0, 0, false, true},
+        {QStringLiteral("Ном_пп"), QStringLiteral("№ п/п"), 27, 50, true, true, yellow},
+        {QStringLiteral("Усл_Обоз"), QStringLiteral("Изделие"), 68, 0, true, true},
+        {QStringLiteral("Наим_Обоз"), QStringLiteral("Наименование Обозначение"), 277, 0, true, true},
+        {QStringLiteral("ДСЕ"), {}, 101, 0, true, true},
+        {QStringLiteral("Расх/Ост"), QStringLiteral("Ср.мес.Расх/Остаток"), 56, 0, true, true},
+        {QStringLiteral("КолЗаказ"), QStringLiteral("Заказываемое кол-во"), 48, 50, true, true, yellow},
+        {QStringLiteral("Цена"), {}, 48, 0, true, true, yellow},
+        {QStringLiteral("ОриентСтоим"), {}, 74, 100, true, true, menuBar},
+        {QStringLiteral("Номер запроса"), {}, 50, 0, true, true},
+        {QStringLiteral("Поставщик"), {}, 100, 0, true, true},
+        {QStringLiteral("Дата запроса"), {}, 80, 0, true, true},
+        {QStringLiteral("Номер счета"), {}, 50, 0, true, true},
+        {QStringLiteral("Дата счета"), {}, 50, 0, true, true},
+        {QStringLiteral("Срок получения"), {}, 80, 80, true, true},
+        {QStringLiteral("ДатаПолучения"), {}, 80, 80, true, true},
+        {QStringLiteral("НомерТребов"), {}, 50, 80, true, true},
+        {QStringLiteral("Зак_ИРК"), {}, 0, 0, false, true},
+        {QStringLiteral("ID_Поставщик"), {}, 0, 0, false, true},
+        {QStringLiteral("КодДСЕ"), {}, 63, 0, false, true},
+    });
+    DBGridEh_za_sp->setReadOnly(false);
+    DBGridEh_za_sp->setFitWidths(true);
+    DBGridEh_za_sp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGridEh_za_sp->setMultiSelect(true);
+    DBGridEh_za_sp->setToolTipsEnabled(true);
+    DBGridEh_za_sp->setColumnsMovable(true);
+    DBGridEh_za_sp->setColumnsResizable(true);
+    // Lines are deleted only by the line command, which checks the approval first.
+    DBGridEh_za_sp->setRowDeletion(DataGrid::RowDeletion::Off);
+    DBGridEh_za_sp->setCellPainter([this](int position, int field, CellColours& colours) {
+        DBGridEh_za_spDrawColumnCell(position, field, colours);
+    });
+    DBGridEh_za_sp->setKeyHook([this](QKeyEvent* event) { return DBGridEh_za_spKeyDown(event->key()); });
+}
+
+QWidget* RequestsTab::buildToolbar()
+{
+    ToolBar1 = new QToolBar;
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+
+    cxDBNavigator2 = new RecordNavigator;
+    cxDBNavigator2->setObjectName(QStringLiteral("cxDBNavigator2"));
+    cxDBNavigator2->setDataset(&MemTableEh_za);
+    cxDBNavigator2->setVisibleButtons({RecordNavigator::Button::First, RecordNavigator::Button::Prior,
+                                       RecordNavigator::Button::Next, RecordNavigator::Button::Last});
+
+    ToolButton1 = toolButton(QStringLiteral("Новая заявка"), QStringLiteral("Новая заявка"),
+                             toolbaricons::newRequest());
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+    ToolButton_Red =
+        toolButton(QStringLiteral("Изменить"), QStringLiteral("Редактировать заявку"), toolbaricons::edit());
+    ToolButton_Red->setObjectName(QStringLiteral("ToolButton_Red"));
+    ToolButton_del_za =
+        toolButton(QStringLiteral("Удалить"), QStringLiteral("Удалить заявку"), toolbaricons::remove());
+    ToolButton_del_za->setObjectName(QStringLiteral("ToolButton_del_za"));
+    ToolButton3 = toolButton(QStringLiteral("Обновить"), QStringLiteral("Обновить"), toolbaricons::refresh());
+    ToolButton3->setObjectName(QStringLiteral("ToolButton3"));
+
+    BitBtn_utv = new QPushButton(QStringLiteral("Утвердить заявку"));
+    BitBtn_utv->setObjectName(QStringLiteral("BitBtn_utv"));
+    BitBtn_utv->setFixedSize(ui::px(216), ui::px(41));
+    QPalette black = BitBtn_utv->palette();
+    black.setColor(QPalette::ButtonText, Qt::black);
+    BitBtn_utv->setPalette(black);
+
+    BitBtn_print_za = new QPushButton;
+    BitBtn_print_za->setObjectName(QStringLiteral("BitBtn_print_za"));
+    BitBtn_print_za->setIcon(toolbaricons::printer());
+    BitBtn_print_za->setIconSize(QSize(ui::px(24), ui::px(24)));
+    BitBtn_print_za->setFixedSize(ui::px(40), ui::px(41));
+
+    BitBtn_test = new QPushButton;
+    BitBtn_test->setObjectName(QStringLiteral("BitBtn_test"));
+    BitBtn_test->setIcon(toolbaricons::printer());
+    BitBtn_test->setIconSize(QSize(ui::px(32), ui::px(32)));
+    BitBtn_test->setToolTip(QStringLiteral("Отладка"));
+    BitBtn_test->setFixedSize(ui::px(40), ui::px(41));
+
+    ToolBar1->addWidget(cxDBNavigator2);
+    ToolBar1->addWidget(separator());
+    ToolBar1->addWidget(ToolButton1);
+    ToolBar1->addWidget(separator());
+    ToolBar1->addWidget(ToolButton_Red);
+    ToolBar1->addWidget(separator());
+    ToolBar1->addWidget(ToolButton_del_za);
+    ToolBar1->addWidget(separator());
+    ToolBar1->addWidget(ToolButton3);
+    ToolBar1->addWidget(separator());
+    ToolBar1->addWidget(BitBtn_utv);
+    ToolBar1->addWidget(BitBtn_print_za);
+    // A widget in a toolbar is shown and hidden through its action.
+    m_debugPrintAction = ToolBar1->addWidget(BitBtn_test);
+    return ToolBar1;
+}
+
+QWidget* RequestsTab::buildLinesHeader()
+{
+    Panel2 = new QWidget;
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(ui::px(28));
+    styleHeader(Panel2);
+    auto* row = new QHBoxLayout(Panel2);
+    row->setContentsMargins(ui::px(4), 0, ui::px(4), 0);
+    row->setSpacing(ui::px(6));
+
+    row->addWidget(new QLabel(QStringLiteral("Содержание заявки №")));
+    DBText_nomer = new DbLabel;
+    DBText_nomer->setObjectName(QStringLiteral("DBText_nomer"));
+    DBText_nomer->bind(&MemTableEh_za, QStringLiteral("НомерЗаявки"));
+    DBText_nomer->setMinimumWidth(ui::px(50));
+    row->addWidget(DBText_nomer);
+    row->addWidget(new QLabel(QStringLiteral("Изготовитель:")));
+    DBText_izg = new DbLabel;
+    DBText_izg->setObjectName(QStringLiteral("DBText_izg"));
+    DBText_izg->bind(&MemTableEh_za, QStringLiteral("Цех_Изг"));
+    row->addWidget(DBText_izg);
+    row->addStretch(1);
+
+    BitBtn1 = new QPushButton;
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setIcon(toolbaricons::refresh());
+    BitBtn1->setFixedSize(ui::px(30), ui::px(25));
+    row->addWidget(BitBtn1);
+    ui::connectGuarded(BitBtn1, [this] { BitBtn1Click(); });
+
+    cxDBNavigator3 = new RecordNavigator;
+    cxDBNavigator3->setObjectName(QStringLiteral("cxDBNavigator3"));
+    cxDBNavigator3->setDataset(&ADODataSet_za_sp);
+    cxDBNavigator3->setVisibleButtons({RecordNavigator::Button::First, RecordNavigator::Button::Prior,
+                                       RecordNavigator::Button::Next, RecordNavigator::Button::Last});
+    row->addWidget(cxDBNavigator3);
+    return Panel2;
+}
+
+const QStringList& RequestsTab::editableLineFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("Ном_пп"),        QStringLiteral("КолЗаказ"),    QStringLiteral("Цена"),
+        QStringLiteral("Номер запроса"), QStringLiteral("Поставщик"),   QStringLiteral("Дата запроса"),
+        QStringLiteral("Номер счета"),   QStringLiteral("Дата счета"),  QStringLiteral("Срок получения"),
+        QStringLiteral("ДатаПолучения"), QStringLiteral("НомерТребов"), QStringLiteral("Зак_ИРК"),
+    };
+    return fields;
+}
+
+QString RequestsTab::linesStatement(qint64 requestCode)
+{
+    return QStringLiteral("select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =") +
+           QString::number(requestCode) + QStringLiteral(") ORDER BY Ном_пп");
+}
+
+void RequestsTab::setDebugPrintVisible(bool visible)
+{
+    m_debugPrintAction->setVisible(visible);
+}
+
+void RequestsTab::setRequestStatement(const QString& text)
+{
+    MemTableEh_za.close();
+    MemTableEh_za.setCommandText(text);
+}
+
+void RequestsTab::openRequestList()
+{
+    scrolling([this] { MemTableEh_za.open(); });
+}
+
+qint64 RequestsTab::currentRequestCode() const
+{
+    if (!MemTableEh_za.isOpen() || MemTableEh_za.isEmpty())
+        return 0;
+    return MemTableEh_za.value(QStringLiteral("КодЗаявки")).toLongLong();
+}
+
+bool RequestsTab::currentRequestApproved() const
+{
+    if (!MemTableEh_za.isOpen() || MemTableEh_za.isEmpty())
+        return false;
+    return MemTableEh_za.value(QStringLiteral("ЗаявкаУтвЦехом")).toBool();
+}
+
+void RequestsTab::MemTableEh_zaAfterScroll()
+{
+    for (const GridColumn& column : DBGridEh_za_sp->columns())
+        DBGridEh_za_sp->setColumnReadOnly(column.field, true);
+    if (Tek_polz().seesAllWorkshops()) {
+        if (currentRequestApproved()) {
+            BitBtn_utv->setText(QStringLiteral("Снять отметку"));
+        } else {
+            for (const QString& field : editableLineFields())
+                DBGridEh_za_sp->setColumnReadOnly(field, false);
+            BitBtn_utv->setText(QStringLiteral("Утвердить заявку"));
+        }
+    }
+    const QString text = linesStatement(currentRequestCode());
+    // Reading the lines anew discards an edit that was not saved.
+    if (ADODataSet_za_sp.isEditing())
+        ADODataSet_za_sp.cancel();
+    ADODataSet_za_sp.close();
+    ADODataSet_za_sp.setCommandText(text);
+    ADODataSet_za_sp.open();
+}
+
+void RequestsTab::onRequestScrolled()
+{
+    if (m_operationDepth > 0) {
+        try {
+            MemTableEh_zaAfterScroll();
+        } catch (...) {
+            if (!m_deferredError)
+                m_deferredError = std::current_exception();
+        }
+        return;
+    }
+    ui::guarded([this] { MemTableEh_zaAfterScroll(); });
+}
+
+void RequestsTab::scrolling(const std::function<void()>& call)
+{
+    ++m_operationDepth;
+    try {
+        call();
+    } catch (...) {
+        --m_operationDepth;
+        m_deferredError = nullptr;
+        throw;
+    }
+    --m_operationDepth;
+    if (m_operationDepth == 0 && m_deferredError) {
+        std::exception_ptr error = m_deferredError;
+        m_deferredError = nullptr;
+        std::rethrow_exception(error);
+    }
+}
+
+void RequestsTab::reopenRequestList()
+{
+    scrolling([this] {
+        MemTableEh_za.close();
+        MemTableEh_za.open();
+    });
+}
+
+void RequestsTab::locateRequest(qint64 code)
+{
+    scrolling([this, code] { MemTableEh_za.locate(QStringLiteral("КодЗаявки"), code); });
+}
+
+void RequestsTab::moveRequestList(const std::function<void()>& move)
+{
+    scrolling(move);
+}
+
+void RequestsTab::ToolButton3Click()
+{
+    const qint64 code = currentRequestCode();
+    reopenRequestList();
+    locateRequest(code);
+    MemTableEh_zaAfterScroll();
+}
+
+void RequestsTab::reopenLines()
+{
+    ADODataSet_za_sp.close();
+    ADODataSet_za_sp.open();
+}
+
+void RequestsTab::ToolButton_Ref_spClick()
+{
+    if (ADODataSet_za_sp.state() == Dataset::State::Edit)
+        ADODataSet_za_sp.post();
+    const QVariant id = ADODataSet_za_sp.isOpen() ? ADODataSet_za_sp.value(QStringLiteral("ID")) : QVariant();
+    reopenLines();
+    MemTableEh_zaAfterScroll();
+    if (!id.isNull())
+        ADODataSet_za_sp.locate(QStringLiteral("ID"), id);
+}
+
+void RequestsTab::BitBtn1Click()
+{
+    if (ADODataSet_za_sp.isEditing())
+        ADODataSet_za_sp.post();
+    const QVariant id = ADODataSet_za_sp.isOpen() ? ADODataSet_za_sp.value(QStringLiteral("ID")) : QVariant();
+    reopenLines();
+    if (!id.isNull())
+        ADODataSet_za_sp.locate(QStringLiteral("ID"), id);
+}
+
+bool RequestsTab::DBGridEh_za_spKeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down) {
+        if (ADODataSet_za_sp.isEditing()) {
+            ADODataSet_za_sp.post();
+            BitBtn1Click();
+        }
+    }
+    return false; // the key then takes its ordinary effect
+}
+
+void RequestsTab::DBGridEh_zaDrawColumnCell(int position, int, CellColours& colours) const
+{
+    const int approved = MemTableEh_za.fieldIndex(QStringLiteral("ЗаявкаУтвЦехом"));
+    if (approved >= 0 && MemTableEh_za.valueAt(position, approved).toBool()) {
+        colours.background = ui::colorFromBgr(lightGreen);
+        colours.text = Qt::black;
+    }
+}
+
+void RequestsTab::DBGridEh_za_spDrawColumnCell(int position, int, CellColours& colours) const
+{
+    const int ordered = ADODataSet_za_sp.fieldIndex(QStringLiteral("Зак_ИРК"));
+    if (ordered >= 0 && ADODataSet_za_sp.valueAt(position, ordered).toLongLong() > 0) {
+        colours.background = ui::colorFromBgr(lightGreen);
+        colours.text = Qt::black;
+    }
+}

@@ -1,0 +1,265 @@
+// Approval and withdrawal, creation through the manufacturer picker, and deletion of requests.
+
+#include "app_fixture.h"
+
+#include "reference/form_izg.h"
+#include "requests/approval.h"
+#include "requests/requestcommands.h"
+#include "requests/requeststab.h"
+#include "ui/datagrid.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString allRequests =
+    QStringLiteral("select * FROM  dbo.View_Заявки ORDER BY Год DESC, НомерЗаявки DESC");
+QString lines(qint64 code)
+{
+    return QStringLiteral("select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =%1) ORDER BY Ном_пп")
+        .arg(code);
+}
+
+} // namespace
+
+class TestRequestCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void approvesAndWithdrawsInOneTransactionEach()
+    {
+        AppFixture app;
+        app.start(AppFixture::admin());
+        RequestsTab& tab = *app.gl->TabSheet_za;
+        app.selectRequest(57);
+        app.clearLog();
+        app.messages.enqueueAnswer(QMessageBox::Yes);
+        tab.BitBtn_utv->click();
+        QCOMPARE(app.messages.shown().value(0),
+                 (Message{QStringLiteral("Утвердить Заявку?"), QString(), QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::Information, QMessageBox::No}));
+        QCOMPARE(
+            app.log().mid(0, 4),
+            (QStringList{QStringLiteral("BEGIN TRANSACTION"),
+                         QStringLiteral("update  dbo.Заявки_ИРК set ЗаявкаУтвЦехом=1 WHERE КодЗаявки = 57"),
+                         QStringLiteral("exec add_ЗаписиИРК_изСпец 57"), QStringLiteral("COMMIT")}));
+        // The refresh: the list keeping the request, the lines keeping the line, the step.
+        QCOMPARE(app.log().mid(4), (QStringList{allRequests, lines(56), lines(57), lines(57), lines(57),
+                                                lines(57), lines(57)}));
+        QCOMPARE(app.db.value(QStringLiteral("SELECT ЗаявкаУтвЦехом FROM Заявки_ИРК WHERE КодЗаявки = 57"))
+                     .toInt(),
+                 1);
+        QCOMPARE(
+            app.db.value(QStringLiteral("SELECT MIN(Зак_ИРК) FROM Заявки_ИРК_специф WHERE КодЗаявки = 57"))
+                .toInt(),
+            1);
+        QCOMPARE(app.currentCode(), qint64(57));
+        QCOMPARE(tab.BitBtn_utv->text(), QStringLiteral("Снять отметку"));
+
+        // An approved request refuses the commands that change it.
+        app.messages.clear();
+        QVERIFY(app.gl->prov_utv());
+        QCOMPARE(app.messages.shown().value(0),
+                 (Message{QStringLiteral(
+                              "Заявка уже утверждена в цехе!\rИзменение невозможно!\rСначала нужно снять "
+                              "отметку об утверждении."),
+                          QStringLiteral("Предупреждение"), QMessageBox::Ok, QMessageBox::Information,
+                          QMessageBox::Ok}));
+
+        app.messages.clear();
+        app.clearLog();
+        app.messages.enqueueAnswer(QMessageBox::Yes);
+        tab.BitBtn_utv->click();
+        QCOMPARE(app.messages.texts(), QStringList{QStringLiteral("Снять отметку об утверждении?")});
+        QCOMPARE(
+            app.log().mid(0, 4),
+            (QStringList{QStringLiteral("BEGIN TRANSACTION"), QStringLiteral("exec del_ЗаписиИРК_изСпец 57"),
+                         QStringLiteral("update  dbo.Заявки_ИРК set ЗаявкаУтвЦехом=0 WHERE КодЗаявки =57"),
+                         QStringLiteral("COMMIT")}));
+        QCOMPARE(app.db.value(QStringLiteral("SELECT ЗаявкаУтвЦехом FROM Заявки_ИРК WHERE КодЗаявки = 57"))
+                     .toInt(),
+                 0);
+        QCOMPARE(
+            app.db.value(QStringLiteral("SELECT MAX(Зак_ИРК) FROM Заявки_ИРК_специф WHERE КодЗаявки = 57"))
+                .toInt(),
+            0);
+        QVERIFY(!app.gl->prov_utv());
+        QCOMPARE(tab.BitBtn_utv->text(), QStringLiteral("Утвердить заявку"));
+    }
+
+    void answeringNoSendsNothing()
+    {
+        AppFixture app;
+        app.start(AppFixture::plain21());
+        app.clearLog();
+        app.messages.enqueueAnswer(QMessageBox::No);
+        app.gl->TabSheet_za->BitBtn_utv->click();
+        QCOMPARE(app.messages.shown().size(), 1);
+        QVERIFY(app.log().isEmpty());
+    }
+
+    void aRefusedSecondStatementLeavesTheRequestAsItWas()
+    {
+        AppFixture app;
+        app.start(AppFixture::admin());
+        app.selectRequest(57);
+        app.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Зак_ИРК ON Заявки_ИРК_специф "
+                                   "BEGIN SELECT RAISE(ABORT, 'Склад ИРК закрыт на учёт'); END"));
+        app.clearLog();
+        app.messages.enqueueAnswer(QMessageBox::Yes);
+        app.gl->TabSheet_za->BitBtn_utv->click();
+        QCOMPARE(app.messages.shown().size(), 2);
+        QCOMPARE(app.messages.shown().last().text, QStringLiteral("Склад ИРК закрыт на учёт"));
+        QCOMPARE(app.messages.shown().last().icon, QMessageBox::Critical);
+        QCOMPARE(app.log().last(), QStringLiteral("ROLLBACK"));
+        QCOMPARE(app.db.value(QStringLiteral("SELECT ЗаявкаУтвЦехом FROM Заявки_ИРК WHERE КодЗаявки = 57"))
+                     .toInt(),
+                 0);
+        QVERIFY(!app.gl->TabSheet_za->currentRequestApproved());
+        QCOMPARE(app.currentCode(), qint64(57));
+    }
+
+    void approvesEvenAnEmptyListWithCodeZero()
+    {
+        AppFixture app;
+        TTek_polz nobody = AppFixture::crib12();
+        nobody.КодЦеха = 0;
+        app.start(nobody);
+        app.clearLog();
+        app.messages.enqueueAnswer(QMessageBox::Yes);
+        app.gl->TabSheet_za->BitBtn_utv->click();
+        QCOMPARE(
+            app.log().mid(1, 2),
+            (QStringList{QStringLiteral("update  dbo.Заявки_ИРК set ЗаявкаУтвЦехом=1 WHERE КодЗаявки = 0"),
+                         QStringLiteral("exec add_ЗаписиИРК_изСпец 0")}));
+    }
+
+    void createsARequestForThePickedManufacturer()
+    {
+        AppFixture app;
+        app.start(AppFixture::admin());
+        const int before = app.db.value(QStringLiteral("SELECT COUNT(*) FROM Заявки_ИРК")).toInt();
+        app.modals.enqueue([](QDialog& dialog) {
+            auto& picker = static_cast<TForm_Izg&>(dialog);
+            QCOMPARE(picker.windowTitle(), QStringLiteral("Выберите Изготовителя"));
+            QVERIFY(picker.DBGridEh_Izg->dataset()->locate(QStringLiteral("Код_Цеха_Изг"), 3));
+            QTest::keyClick(picker.DBGridEh_Izg, Qt::Key_Return);
+        });
+        app.clearLog();
+        app.gl->TabSheet_za->ToolButton1->click();
+        QVERIFY(app.log().contains(QStringLiteral("exec dbo.add_Заявку @Код_Цеха=1, @КодИзготовителя=3")));
+        QCOMPARE(app.messages.shown().size(), 1);
+        QCOMPARE(app.messages.shown().first(),
+                 (Message{QStringLiteral("Заявка создана!"), QString(), QMessageBox::Ok,
+                          QMessageBox::Information, QMessageBox::Ok}));
+        const qint64 created =
+            app.db.value(QStringLiteral("SELECT MAX(КодЗаявки) FROM Заявки_ИРК")).toLongLong();
+        QCOMPARE(app.db.value(QStringLiteral("SELECT COUNT(*) FROM Заявки_ИРК")).toInt(), before + 1);
+        QCOMPARE(app.currentCode(), created);
+        QCOMPARE(app.gl->TabSheet_za->MemTableEh_za.text(QStringLiteral("Цех_Изг")), QStringLiteral("ЦМО"));
+        QVERIFY(app.gl->TabSheet_za->ADODataSet_za_sp.isEmpty());
+        QCOMPARE(app.log().last(), lines(created));
+    }
+
+    void createsWithoutManufacturerOnlyAfterTheQuestion_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void createsWithoutManufacturerOnlyAfterTheQuestion()
+    {
+        QFETCH(bool, yes);
+        AppFixture app;
+        app.start(AppFixture::plain21());
+        const int before = app.db.value(QStringLiteral("SELECT COUNT(*) FROM Заявки_ИРК")).toInt();
+        app.modals.enqueue([](QDialog& dialog) { static_cast<TForm_Izg&>(dialog).BitBtn2->click(); });
+        app.messages.enqueueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+        app.gl->TabSheet_za->ToolButton1->click();
+        QCOMPARE(app.messages.shown().first(),
+                 (Message{QStringLiteral("Создать заявку?"), QString(), QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::Information, QMessageBox::No}));
+        QCOMPARE(app.db.value(QStringLiteral("SELECT COUNT(*) FROM Заявки_ИРК")).toInt(),
+                 before + (yes ? 1 : 0));
+        QCOMPARE(app.log().contains(QStringLiteral("exec dbo.add_Заявку @Код_Цеха=3, @КодИзготовителя=0")),
+                 yes);
+    }
+
+    void deletesAfterTheQuestionAndShowsTheRequestAbove()
+    {
+        AppFixture app;
+        app.start(AppFixture::admin());
+        app.selectRequest(57);
+        const qint64 above = app.gl->TabSheet_za->MemTableEh_za.valueAt(0, 0).toLongLong();
+        app.clearLog();
+        app.messages.enqueueAnswer(QMessageBox::Yes);
+        app.gl->TabSheet_za->ToolButton_del_za->click();
+        QCOMPARE(app.messages.shown().first(),
+                 (Message{QStringLiteral("Удалить заявку?"), QStringLiteral("Удаление"),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::Yes}));
+        QCOMPARE(app.log(),
+                 (QStringList{lines(above), QStringLiteral("delete from dbo.Заявки_ИРК where КодЗаявки=57"),
+                              allRequests, lines(above)}));
+        QCOMPARE(app.db.value(QStringLiteral("SELECT COUNT(*) FROM Заявки_ИРК WHERE КодЗаявки = 57")).toInt(),
+                 0);
+        QCOMPARE(app.currentCode(), above);
+    }
+
+    void refusesToDeleteProtectedOrApprovedRequests_data()
+    {
+        QTest::addColumn<qint64>("request");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("no_del, says nothing") << qint64(58) << QStringList();
+        QTest::newRow("approved") << qint64(46)
+                                  << QStringList{QStringLiteral(
+                                         "Заявка уже утверждена в цехе!\rИзменение невозможно!\r"
+                                         "Сначала нужно снять отметку об утверждении.")};
+    }
+    void refusesToDeleteProtectedOrApprovedRequests()
+    {
+        QFETCH(qint64, request);
+        QFETCH(QStringList, messages);
+        AppFixture app;
+        app.start(AppFixture::admin());
+        app.selectRequest(request);
+        app.clearLog();
+        app.gl->TabSheet_za->ToolButton_del_za->click();
+        QCOMPARE(app.messages.texts(), messages);
+        QVERIFY(app.log().isEmpty());
+        QCOMPARE(
+            app.db.value(QStringLiteral("SELECT COUNT(*) FROM Заявки_ИРК WHERE КодЗаявки = ?"), {request})
+                .toInt(),
+            1);
+    }
+
+    void deletingTheFirstRequestLeavesTheFirstRowCurrent()
+    {
+        AppFixture app;
+        app.start(AppFixture::admin());
+        const qint64 first = app.currentCode();
+        app.messages.enqueueAnswer(QMessageBox::Yes);
+        app.gl->TabSheet_za->ToolButton_del_za->click();
+        QCOMPARE(app.db.value(QStringLiteral("SELECT COUNT(*) FROM Заявки_ИРК WHERE КодЗаявки = ?"), {first})
+                     .toInt(),
+                 0);
+        QCOMPARE(app.gl->TabSheet_za->MemTableEh_za.recNo(), 1);
+    }
+
+    void answeringNoDeletesNothing()
+    {
+        AppFixture app;
+        app.start(AppFixture::admin());
+        app.selectRequest(57);
+        app.clearLog();
+        app.messages.enqueueAnswer(QMessageBox::No);
+        app.gl->TabSheet_za->ToolButton_del_za->click();
+        QVERIFY(app.log().isEmpty());
+        QCOMPARE(app.currentCode(), qint64(57));
+    }
+};
+
+QTEST_MAIN(TestRequestCommands)
+#include "tst_requestcommands.moc"
