@@ -1,0 +1,111 @@
+#pragma once
+
+#include "db/dataset.h"
+#include "ui/datagrid.h"
+
+#include <QWidget>
+#include <memory>
+
+class AddToRequestCommand;
+class Connection;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RecordNavigator;
+class RequestOperations;
+
+// The "Дефицит" tab of the main window: the shortage list of View_Дефицит, read once on request and
+// then filtered, sorted, counted and coloured in memory; the rows marked in its grid go to the
+// current request with "Добавить в заявку".
+//
+// The list is "not loaded" (closed, filter boxes and both buttons disabled) until
+// BitBtn_zag_defClick() has read it; it then stays loaded for the rest of the run. A load that fails
+// leaves it not loaded, with the window as it was before the click, so that it can be tried again.
+//
+// The cell colours come from the background colours of the three holders Edit_color_red,
+// Edit_color_green and Edit_color_blue, read at every painted cell, so legend and cells agree.
+class ShortageTab : public QWidget
+{
+    Q_OBJECT
+public:
+    ShortageTab(Connection& ADOConnection1, RequestOperations& requests, QWidget* parent = nullptr);
+    ~ShortageTab() override;
+
+    // The shortage list: the query and the in-memory table in one.
+    Dataset MemTableEh_Def;
+
+    // Controls, named as in the layout.
+    QWidget* Panel_top1;
+    QGroupBox* GroupBox_f;
+    QCheckBox* CheckBox_dvig;
+    QCheckBox* CheckBox_no_dvig;
+    QCheckBox* CheckBox_R_dop;
+    QCheckBox* CheckBox_R_nul;
+    QPushButton* BitBtn_zag_def;
+    QWidget* Panel_top2;
+    QLineEdit* Edit_color_red;
+    QLineEdit* Edit_color_green;
+    QLineEdit* Edit_color_blue;
+    QLabel* Label3;
+    QLabel* Label4;
+    DataGrid* DBGridEh_def;
+    QWidget* Panel_bot_def;
+    QLineEdit* Edit_nz;
+    QLineEdit* Edit_Count;
+    RecordNavigator* cxDBNavigator1;
+    QLabel* Label_wait;
+    QPushButton* BitBtn_add_za;
+    QPushButton* BitBtn_ref_def;
+
+    // What the main window's creation does to the tab: the list closed, the filter group disabled,
+    // two-level column titles.
+    void resetForStart();
+
+    // The named operations; each throws DbError. The buttons and boxes run them guarded.
+    // Reads the list once (the statement by the signed-in user's role); does nothing when loaded.
+    void BitBtn_zag_defClick();
+    // Rebuilds the filter from the four boxes and applies it; does nothing while not loaded.
+    void Requery_Def();
+    // Writes the current row's number and the row count into Edit_nz and Edit_Count.
+    void MemTableEh_DefAfterScroll();
+    // "Добавить в заявку": the approval check, then add_sp().
+    void BitBtn_add_zaClick();
+    void add_sp();
+
+    // The painting hook of the grid: the background of the cell at a position of the list and a field,
+    // from the holders (see shortage::cellHolder); other cells keep the grid's colours.
+    void DBGridEh_defDrawColumnCell(int position, int field, CellColours& colours) const;
+
+    // The colours the holders hold.
+    QColor redColour() const;
+    QColor greenColour() const;
+    QColor blueColour() const;
+
+    // The grid's columns: fields, titles, widths (pixels at 120 dpi) and maxima.
+    static QList<GridColumn> gridColumns();
+
+private:
+    void buildLayout();
+    QWidget* buildFilterStrip();
+    QWidget* buildLegendStrip();
+    void buildGrid();
+    QWidget* buildBottomStrip();
+    void connectHandlers();
+    // Shows or hides "Подождите..." and repaints the window at once: the work that follows blocks
+    // the event loop, so an ordinary update would only appear after it.
+    void setWaiting(bool waiting);
+    void rememberStockFields();
+
+    Connection& m_connection;
+    std::unique_ptr<AddToRequestCommand> m_addToRequest;
+    // Field indexes of the columns the colouring reads, taken when the list opens.
+    struct StockFields
+    {
+        int actual = -1;
+        int calculated = -1;
+        int allowed = -1;
+        int plusOrdered = -1;
+    } m_stock;
+};

@@ -1,0 +1,189 @@
+#include "shortage_fixture.h"
+
+#include "app/unit1.h"
+#include "shortage/addtorequest.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using shortagefixture::Harness;
+using shortagefixture::user;
+
+namespace {
+
+// The request's particulars as the question names them: request 2 of the small plant.
+const QString questionForRequest2 =
+    u"Добавить выбранную оснастку в заявку №2 Цеха 12 от 01.03.2024 Изготовитель ИЦ?"_s;
+
+Message question(const QString& text)
+{
+    return {text, QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Information, QMessageBox::No};
+}
+
+Message notice(const QString& text, const QString& title)
+{
+    return {text, title, QMessageBox::Ok, QMessageBox::Information, QMessageBox::Ok};
+}
+
+// What the command sent, without the fake request tab's re-reading.
+QStringList commands(Harness& h)
+{
+    QStringList result = h.sent();
+    result.removeIf([](const QString& text) { return text.startsWith(u"select"_s, Qt::CaseInsensitive); });
+    return result;
+}
+
+QStringList linesOfRequest2(Harness& h)
+{
+    return h.db.rows(u"SELECT Код_Оснастки FROM Заявки_ИРК_специф WHERE КодЗаявки = 2 ORDER BY Ном_пп"_s);
+}
+
+// A loaded list with rows marked, the log cleared.
+void loadAndMark(Harness& h, const QStringList& designations)
+{
+    h.load();
+    for (const QString& designation : designations)
+        h.tab.DBGridEh_def->setMarked(h.rowIdOf(designation), true);
+    h.clearLog();
+}
+
+} // namespace
+
+class ShortageAddTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void approvedRequestIsRefusedBeforeAnythingElse();
+    void nothingMarkedIsReported();
+    void answerNoKeepsEverything();
+    void emptyRequestListStopsWithoutAWord();
+    void marksBecomeLinesInScreenOrder();
+    void refusedRowAddsNothing();
+};
+
+void ShortageAddTest::approvedRequestIsRefusedBeforeAnythingElse()
+{
+    Harness h(user(false, true, false, 0));
+    h.load();
+    h.requests.locateRequest(1); // approved
+    h.requests.calls.clear();
+    h.clearLog();
+
+    h.tab.BitBtn_add_za->click();
+
+    QCOMPARE(h.messages.shown(),
+             QList<Message>{notice(shortagefixture::approvalWarning(), u"Предупреждение"_s)});
+    QCOMPARE(h.requests.calls, QStringList{u"prov_utv"_s});
+    QCOMPARE(h.sent(), QStringList());
+}
+
+void ShortageAddTest::nothingMarkedIsReported()
+{
+    Harness h(user(true, false, false, 1));
+    loadAndMark(h, {});
+
+    h.tab.BitBtn_add_za->click();
+
+    QCOMPARE(h.messages.shown(), QList<Message>{notice(u"Ничего не выбрано!"_s, u"Предупреждение"_s)});
+    QCOMPARE(h.sent(), QStringList());
+}
+
+void ShortageAddTest::answerNoKeepsEverything()
+{
+    Harness h(user(true, false, false, 1));
+    loadAndMark(h, {u"А-1"_s, u"А-2"_s});
+    h.requests.calls.clear();
+    h.messages.enqueueAnswer(QMessageBox::No);
+
+    h.tab.BitBtn_add_za->click();
+
+    QCOMPARE(h.messages.shown(), QList<Message>{question(questionForRequest2)});
+    QCOMPARE(h.sent(), QStringList());
+    QCOMPARE(h.requests.calls, QStringList{u"prov_utv"_s});
+    QCOMPARE(h.tab.DBGridEh_def->markedCount(), 2);
+    QCOMPARE(linesOfRequest2(h), QStringList());
+}
+
+void ShortageAddTest::emptyRequestListStopsWithoutAWord()
+{
+    Harness h(user(false, false, true, 1));
+    loadAndMark(h, {u"А-1"_s});
+    h.requests.requestList().close();
+    h.requests.requestList().setCommandText(u"select * FROM  dbo.View_Заявки WHERE (Код_Цеха =0)"_s);
+    h.requests.requestList().open();
+    h.clearLog();
+    h.messages.enqueueAnswer(QMessageBox::Yes);
+
+    h.tab.BitBtn_add_za->click();
+
+    QCOMPARE(h.messages.shown(),
+             QList<Message>{question(u"Добавить выбранную оснастку в заявку № Цеха  от  Изготовитель ?"_s)});
+    QCOMPARE(h.sent(), QStringList());
+    QCOMPARE(h.tab.DBGridEh_def->markedCount(), 1);
+}
+
+void ShortageAddTest::marksBecomeLinesInScreenOrder()
+{
+    Harness h(user(false, true, false, 0));
+    h.load();
+    const int designation = h.tab.MemTableEh_Def.fieldIndex(u"Обозначение"_s);
+    h.tab.DBGridEh_def->sortByTitle(designation, false);
+    h.tab.DBGridEh_def->sortByTitle(designation, false); // descending: Б-1 first
+    // Marked in another order than they stand; Б-1 belongs to another workshop and manufacturer.
+    for (const QString& row : {u"А-2"_s, u"Б-1"_s, u"А-5"_s})
+        h.tab.DBGridEh_def->setMarked(h.rowIdOf(row), true);
+    h.requests.calls.clear();
+    h.clearLog();
+    h.messages.setDefaultAnswer(QMessageBox::Yes);
+
+    h.tab.BitBtn_add_za->click();
+
+    QCOMPARE(h.messages.shown(),
+             (QList<Message>{question(questionForRequest2), notice(u"Заявка обновлена!"_s, {})}));
+    QCOMPARE(commands(h),
+             (QStringList{u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 2,6"_s, u"exec add_Заявка_Поз 2,5"_s,
+                          u"exec add_Заявка_Поз 2,2"_s, u"COMMIT"_s}));
+    QCOMPARE(linesOfRequest2(h), (QStringList{u"6"_s, u"5"_s, u"2"_s}));
+    QCOMPARE(h.tab.DBGridEh_def->markedCount(), 0);
+    QCOMPARE(h.tab.MemTableEh_Def.text(u"Обозначение"_s), u"А-2"_s); // the last row sent
+    QCOMPARE(h.requests.calls,
+             (QStringList{u"prov_utv"_s, u"ToolButton3Click"_s, u"reopenLines"_s,
+                          u"MemTableEh_zaAfterScroll"_s, u"locateRequest 2"_s, u"showRequestTab"_s}));
+    QCOMPARE(h.requests.requestList().value(u"КодЗаявки"_s).toLongLong(), 2);
+    QCOMPARE(h.requests.lines().recordCount(), 3);
+    // The list is not read again: the ordered quantities stay as loaded.
+    QVERIFY(h.tab.MemTableEh_Def.isOpen());
+    QCOMPARE(h.tab.MemTableEh_Def.recordCount(), 6);
+}
+
+void ShortageAddTest::refusedRowAddsNothing()
+{
+    Harness h(user(false, false, true, 1));
+    h.db.exec(u"CREATE TRIGGER refuse_item_5 BEFORE INSERT ON Заявки_ИРК_специф WHEN NEW.Код_Оснастки = 5 "
+              "BEGIN SELECT RAISE(ABORT, 'Оснастка А-5 снята с производства'); END"_s);
+    loadAndMark(h, {u"А-1"_s, u"А-2"_s, u"А-5"_s}); // А-1 and А-2 go first and are undone with А-5
+    h.requests.calls.clear();
+    h.messages.setDefaultAnswer(QMessageBox::Yes);
+
+    h.tab.BitBtn_add_za->click();
+
+    QCOMPARE(h.messages.shown().size(), 2);
+    const Message error = h.messages.shown().at(1);
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QVERIFY2(error.text.contains(u"Оснастка А-5 снята с производства"_s), qPrintable(error.text));
+    QCOMPARE(commands(h),
+             (QStringList{u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 2,1"_s, u"exec add_Заявка_Поз 2,2"_s,
+                          u"exec add_Заявка_Поз 2,5"_s, u"ROLLBACK"_s}));
+    QCOMPARE(linesOfRequest2(h), QStringList());
+    QCOMPARE(h.tab.DBGridEh_def->markedCount(), 3);
+    QCOMPARE(h.requests.calls, QStringList{u"prov_utv"_s});
+
+    // Once the database accepts the rows, pressing again adds each of them once.
+    h.db.exec(u"DROP TRIGGER refuse_item_5"_s);
+    h.tab.BitBtn_add_za->click();
+    QCOMPARE(linesOfRequest2(h), (QStringList{u"1"_s, u"2"_s, u"5"_s}));
+}
+
+QTEST_MAIN(ShortageAddTest)
+#include "tst_shortageadd.moc"
