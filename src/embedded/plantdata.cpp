@@ -28,11 +28,11 @@ struct Workshop
 
 // Workshop codes are fixed, so that tests and the demo constants can name them.
 const Workshop workshops[] = {
-    {demo::workshop12, "12", "Комплекс 1", "Кладовая ИРК-12"},
-    {demo::workshop14, "14", "Комплекс 1", "Кладовая ИРК-14"},
-    {demo::workshop21, "21", "Комплекс 2", "Кладовая ИРК-21"},
-    {demo::workshop33, "33", "Комплекс 3", "Кладовая ИРК-33"},
-    {demo::workshop45, "45", "Комплекс 3", "Кладовая ИРК-45"},
+    {demo::workshop12, "12", "1", "12"},
+    {demo::workshop14, "14", "1", "14"},
+    {demo::workshop21, "21", "2", "21"},
+    {demo::workshop33, "33", "3", "33"},
+    {demo::workshop45, "45", "3", "45"},
 };
 
 struct ToolType

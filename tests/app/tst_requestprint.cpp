@@ -1,0 +1,113 @@
+// Printing the current request: the lines re-read first, the form built from the template, the
+// preview shown; a template that is missing or cannot be built gives a message and no preview.
+
+#include "app_fixture.h"
+
+#include "report/reportengine.h"
+#include "report/reportpainter.h"
+#include "report/reportpreviewdialog.h"
+#include "requests/requestprinter.h"
+#include "requests/requeststab.h"
+#include "ui/guard.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList texts(const ReportDocument& document, const QString& band)
+{
+    QStringList result;
+    for (const ReportPage& page : document.pages) {
+        for (const PageItem& item : page.items) {
+            if (item.band == band)
+                result.append(item.text());
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+class TestRequestPrint : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void printButtonShowsThePreviewOfTheStoredLines()
+    {
+        AppFixture app;
+        app.start(AppFixture::admin());
+        RequestsTab& tab = *app.gl->TabSheet_za;
+        app.selectRequest(57);
+        // A line changed in the database after the request was chosen prints as it is now.
+        app.db.exec(QStringLiteral(
+            "UPDATE Заявки_ИРК_специф SET КолЗаказ = 321 WHERE КодЗаявки = 57 AND Ном_пп = 1"));
+        int pages = 0;
+        bool maximised = false;
+        app.modals.enqueue([&](QDialog& dialog) {
+            auto& preview = static_cast<ReportPreviewDialog&>(dialog);
+            pages = preview.pageCount();
+            maximised = preview.windowState().testFlag(Qt::WindowMaximized);
+        });
+        app.clearLog();
+        tab.BitBtn_print_za->click();
+        QVERIFY(app.messages.shown().isEmpty());
+        QCOMPARE(app.log(), QStringList{QStringLiteral(
+                                "select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =57) ORDER BY Ном_пп")});
+        QCOMPARE(pages, 1);
+        QVERIFY(maximised);
+
+        const ReportDocument document = RequestPrinter(tab).build(requestFormTemplatePath());
+        QVERIFY(texts(document, QStringLiteral("MasterData1")).contains(QStringLiteral("321")));
+        QVERIFY(texts(document, QStringLiteral("ReportTitle1")).contains(QStringLiteral("6")));
+        // Column 7 shows the request's manufacturer on every row.
+        QCOMPARE(texts(document, QStringLiteral("MasterData1")).count(QStringLiteral("ИЦ")),
+                 tab.ADODataSet_za_sp.recordCount());
+        exportPdf(document, testPicturePath(QStringLiteral("request_57.pdf")));
+        QVERIFY(QFile::exists(testPicturePath(QStringLiteral("request_57.pdf"))));
+    }
+
+    void templateProblemsAreReportedWithoutPreview_data()
+    {
+        QTest::addColumn<QString>("content"); // empty: no file at all
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << QString() << QStringLiteral("Не найден файл шаблона отчёта");
+        QTest::newRow("malformed file")
+            << QStringLiteral("<report version=\"1\"><page") << QStringLiteral("строка");
+        QTest::newRow("field the data lacks")
+            << QStringLiteral(
+                   "<report version=\"1\"><page width=\"290\" height=\"210\" margins=\"10 10 10 10\"/>"
+                   "<band kind=\"data\" name=\"MasterData1\" height=\"5\" source=\"frxDBDataset_sp\">"
+                   "<text x=\"0\" y=\"0\" w=\"10\" "
+                   "h=\"5\">[frxDBDataset_sp.\"НетТакого\"]</text></band></report>")
+            << QStringLiteral("НетТакого");
+    }
+    void templateProblemsAreReportedWithoutPreview()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, message);
+        AppFixture app;
+        app.start(AppFixture::admin());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Печать_Заявки.xml"));
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content.toUtf8());
+        }
+        RequestPrinter printer(*app.gl->TabSheet_za);
+        QVERIFY(!ui::guarded(app.messages, [&] { printer.build(path); }));
+        QCOMPARE(app.messages.shown().size(), 1);
+        QVERIFY2(app.messages.shown().first().text.contains(message),
+                 qPrintable(app.messages.shown().first().text));
+        if (content.isEmpty())
+            QVERIFY(app.messages.shown().first().text.contains(path));
+        QVERIFY(app.modals.titles().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRequestPrint)
+#include "tst_requestprint.moc"
