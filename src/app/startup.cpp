@@ -4,7 +4,6 @@
 #include "app/sitedatabase.h"
 #include "app/unit1.h"
 #include "db/connection.h"
-#include "db/dberror.h"
 #include "db/platform.h"
 #include "deficit_site.h"
 #include "reference/datamodule.h"
@@ -13,33 +12,52 @@
 #include "ui/services.h"
 
 #include <QApplication>
+#include <QScreen>
 
-int runProgram()
+StartupEnvironment StartupEnvironment::site()
+{
+    StartupEnvironment environment;
+    environment.loginName = [](bool* ok) { return platform::loginName(ok); };
+    environment.openUserCheckConnection = [](const QString& login) {
+        return sitedatabase::openUserCheckConnection(login);
+    };
+    environment.openMainConnection = [] { return sitedatabase::openMainConnection(); };
+    environment.developerLogin = QString::fromUtf8(site::developerLogin);
+    environment.eventLoop = [](TForm_GL& mainWindow) {
+        // Centred on the desktop.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            mainWindow.move(screen->availableGeometry().center() - mainWindow.rect().center());
+        mainWindow.show();
+        return QApplication::exec();
+    };
+    return environment;
+}
+
+int runProgram(const StartupEnvironment& environment)
 {
     int status = 1;
     const bool finished = ui::guarded([&] {
         bool nameOk = false;
-        const QString login = platform::loginName(&nameOk);
-        UserCheckEnvironment environment;
-        environment.loginName = [&](bool* ok) {
+        const QString login = environment.loginName(&nameOk);
+        UserCheckEnvironment check;
+        check.loginName = [&](bool* ok) {
             *ok = nameOk;
             return login;
         };
-        environment.openPrivateConnection = [&] { return sitedatabase::openUserCheckConnection(login); };
-        environment.developerLogin = QString::fromUtf8(site::developerLogin);
-        environment.messages = &messages();
-        if (!prov_polz(environment)) {
+        check.openPrivateConnection = [&] { return environment.openUserCheckConnection(login); };
+        check.developerLogin = environment.developerLogin;
+        check.messages = &messages();
+        if (!prov_polz(check)) {
             status = 0;
             return;
         }
 
-        std::unique_ptr<Connection> ADOConnection1 = sitedatabase::openMainConnection();
+        std::unique_ptr<Connection> ADOConnection1 = environment.openMainConnection();
         TForm_GL Form_GL(*ADOConnection1);
         TDM DM(*ADOConnection1);
         Form_GL.setDataModule(DM);
         TForm_za_sp_R Form_za_sp_R(&Form_GL);
-        Form_GL.show();
-        status = QApplication::exec();
+        status = environment.eventLoop(Form_GL);
     });
     return finished ? status : 1;
 }

@@ -259,6 +259,34 @@ private Q_SLOTS:
         QVERIFY(app.log().isEmpty());
         QCOMPARE(app.currentCode(), qint64(57));
     }
+
+    void aRefusedCreationOrDeletionShowsTheServersTextAndRefreshesNothing()
+    {
+        AppFixture app;
+        app.start(AppFixture::admin());
+        app.db.exec(QStringLiteral("CREATE TRIGGER no_insert BEFORE INSERT ON Заявки_ИРК "
+                                   "BEGIN SELECT RAISE(ABORT, 'Создание заявок запрещено'); END;"
+                                   "CREATE TRIGGER no_delete BEFORE DELETE ON Заявки_ИРК "
+                                   "BEGIN SELECT RAISE(ABORT, 'Удаление заявок запрещено'); END"));
+        app.selectRequest(57);
+        app.modals.enqueue([](QDialog& dialog) { static_cast<TForm_Izg&>(dialog).accept(); });
+        app.clearLog();
+        app.gl->TabSheet_za->ToolButton1->click();
+        QCOMPARE(app.messages.texts(), QStringList{QStringLiteral("Создание заявок запрещено")});
+        QVERIFY(!app.log().contains(allRequests));
+        QCOMPARE(app.currentCode(), qint64(57));
+
+        app.messages.clear();
+        app.messages.enqueueAnswer(QMessageBox::Yes);
+        const qint64 above = app.gl->TabSheet_za->MemTableEh_za.valueAt(0, 0).toLongLong();
+        app.gl->TabSheet_za->ToolButton_del_za->click();
+        QCOMPARE(app.messages.texts(), (QStringList{QStringLiteral("Удалить заявку?"),
+                                                    QStringLiteral("Удаление заявок запрещено")}));
+        // The list stays one row back from the request, not re-read.
+        QCOMPARE(app.currentCode(), above);
+        QCOMPARE(app.db.value(QStringLiteral("SELECT COUNT(*) FROM Заявки_ИРК WHERE КодЗаявки = 57")).toInt(),
+                 1);
+    }
 };
 
 QTEST_MAIN(TestRequestCommands)

@@ -1,0 +1,105 @@
+// Start-up from the user check to the event loop, and its ends when the user or the database fail.
+
+#include "app/form_gl.h"
+#include "app/startup.h"
+#include "common/testdatabase.h"
+#include "db/dberror.h"
+#include "embedded/embeddeddatabase.h"
+#include "requests/form_za_sp_r.h"
+#include "ui/messages.h"
+#include "ui/services.h"
+
+#include <QApplication>
+#include <QTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestDatabase db{TestDatabase::Content::Demo, QStringLiteral("tester")};
+    ScriptedMessages messages;
+
+    StartupEnvironment environment(const QString& login)
+    {
+        StartupEnvironment e;
+        e.loginName = [login](bool* ok) {
+            *ok = true;
+            return login;
+        };
+        e.openUserCheckConnection = [this](const QString&) {
+            return Connection::openEmbedded(db.path(), embedded::procedures());
+        };
+        e.openMainConnection = [this] { return Connection::openEmbedded(db.path(), embedded::procedures()); };
+        e.developerLogin = QStringLiteral("developer");
+        return e;
+    }
+
+private Q_SLOTS:
+    void createsTheWindowsInOrderAndRunsTheLoop()
+    {
+        ScopedServices services({&messages, nullptr});
+        StartupEnvironment e = environment(QStringLiteral("irk12"));
+        bool checked = false;
+        e.eventLoop = [&](TForm_GL& window) {
+            window.show();
+            // The line editor exists, hidden, set up for a workshop user without the purchasing panel.
+            auto* editor = window.findChild<TForm_za_sp_R*>();
+            checked = editor && !editor->isVisible() && !editor->Panel_R_za_sp->isVisibleTo(editor) &&
+                      window.windowTitle() == u"Дефицит";
+            return 7;
+        };
+        QCOMPARE(runProgram(e), 7);
+        QVERIFY(checked);
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    void endsWithStatusZeroForAnUnregisteredUser()
+    {
+        ScopedServices services({&messages, nullptr});
+        messages.clear();
+        StartupEnvironment e = environment(QStringLiteral("stranger"));
+        e.eventLoop = [](TForm_GL&) -> int {
+            [] { QFAIL("no window may open"); }();
+            return 5;
+        };
+        QCOMPARE(runProgram(e), 0);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Пользователь stranger не зарегистрирован!")});
+    }
+
+    void endsWithAnErrorWhenTheDatabaseCannotBeReached_data()
+    {
+        QTest::addColumn<bool>("atUserCheck");
+        QTest::newRow("user check") << true;
+        QTest::newRow("main connection") << false;
+    }
+    void endsWithAnErrorWhenTheDatabaseCannotBeReached()
+    {
+        QFETCH(bool, atUserCheck);
+        ScopedServices services({&messages, nullptr});
+        messages.clear();
+        StartupEnvironment e = environment(QStringLiteral("tester"));
+        const auto unreachable = []() -> std::unique_ptr<Connection> {
+            throw DbError(
+                QStringLiteral("[Microsoft][ODBC Driver 17 for SQL Server]Named Pipes Provider: Could not "
+                               "open a connection to SQL Server [53]."));
+        };
+        if (atUserCheck)
+            e.openUserCheckConnection = [&](const QString&) { return unreachable(); };
+        else
+            e.openMainConnection = unreachable;
+        bool windowOpened = false;
+        e.eventLoop = [&](TForm_GL&) {
+            windowOpened = true;
+            return 0;
+        };
+        QCOMPARE(runProgram(e), 1);
+        QVERIFY(!windowOpened);
+        QCOMPARE(messages.shown().size(), 1);
+        QVERIFY(messages.shown().first().text.contains(QStringLiteral("Could not open a connection")));
+        QCOMPARE(messages.shown().first().icon, QMessageBox::Critical);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
