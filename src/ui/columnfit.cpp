@@ -16,11 +16,24 @@ QList<int> fit(int available, const QList<Column>& columns, int minimum)
         free[i] = columns[i].visible;
 
     auto weightOf = [&](int i) { return columns[i].weight > 0 ? columns[i].weight : 1.0; };
+    auto leastOf = [&](int i) {
+        return columns[i].maximum > 0 ? std::min(columns[i].least, columns[i].maximum) : columns[i].least;
+    };
+    // A grid too narrow for all the least widths shares its width by weight alone.
+    int leastSum = 0;
+    for (int i = 0; i < n; ++i)
+        leastSum += columns[i].visible ? leastOf(i) : 0;
+    const bool keepLeast = leastSum <= available;
+    auto over = [&](int i) { return columns[i].maximum > 0 && exact[i] > columns[i].maximum; };
+    auto under = [&](int i) { return keepLeast && exact[i] < leastOf(i); };
+
     double remaining = std::max(0, available);
-    // Capping a column frees room for the others, which may push another over its maximum; each
-    // round caps at least one column or ends, so this runs at most n times.
-    for (bool capped = true; capped;) {
-        capped = false;
+    // Each round shares the remaining room among the free columns by weight, then holds the
+    // columns that leave their bounds: those above their maximum when they overshoot by more than
+    // the others fall short (the share of the rest can then only grow), else those below their
+    // least. Each round holds at least one column or ends, so this runs at most n times.
+    for (bool held = true; held;) {
+        held = false;
         double totalWeight = 0;
         for (int i = 0; i < n; ++i) {
             if (free[i])
@@ -28,16 +41,25 @@ QList<int> fit(int available, const QList<Column>& columns, int minimum)
         }
         if (totalWeight <= 0)
             break;
+        double excess = 0;
+        double shortfall = 0;
         for (int i = 0; i < n; ++i) {
             if (!free[i])
                 continue;
             exact[i] = remaining * weightOf(i) / totalWeight;
-            if (columns[i].maximum > 0 && exact[i] > columns[i].maximum) {
-                exact[i] = columns[i].maximum;
-                free[i] = false;
-                remaining -= columns[i].maximum;
-                capped = true;
-            }
+            if (over(i))
+                excess += exact[i] - columns[i].maximum;
+            else if (under(i))
+                shortfall += leastOf(i) - exact[i];
+        }
+        const bool holdMaxima = excess >= shortfall;
+        for (int i = 0; i < n; ++i) {
+            if (!free[i] || !(holdMaxima ? over(i) : under(i)))
+                continue;
+            exact[i] = holdMaxima ? columns[i].maximum : leastOf(i);
+            free[i] = false;
+            remaining -= exact[i];
+            held = true;
         }
     }
 

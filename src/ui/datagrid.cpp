@@ -205,10 +205,15 @@ bool DataGrid::isColumnReadOnly(const QString& name) const
     return m_model && fieldOf(name) >= 0 && m_model->isFieldReadOnly(fieldOf(name));
 }
 
-void DataGrid::setTwoLevelTitles(bool on)
+void DataGrid::setMultiLineTitles(bool on)
 {
-    m_header->setTwoLevelTitles(on);
+    m_header->setMultiLineTitles(on);
     updateGeometries();
+}
+
+bool DataGrid::multiLineTitles() const
+{
+    return m_header->multiLineTitles();
 }
 
 void DataGrid::setFitWidths(bool on)
@@ -228,8 +233,11 @@ void DataGrid::fitColumns()
         const GridColumn* column = columnOf(field);
         const int width = column && column->width > 0 ? column->width : defaultWidthAt120Dpi;
         fields.append(field);
-        specs.append(
-            {m_weights.value(field, ui::px(width)), maxWidthOf(field), !m_header->isSectionHidden(field)});
+        // Designed proportions give way so that wrapped titles keep their words whole; proportions
+        // the user has set by dragging are the user's to keep.
+        const int least = m_weights.isEmpty() ? m_header->wholeWordsWidth(field) : 0;
+        specs.append({m_weights.value(field, ui::px(width)), maxWidthOf(field),
+                      !m_header->isSectionHidden(field), least});
     }
     const QList<int> widths = columnfit::fit(viewport()->width(), specs, minimumColumnWidth);
     const QScopedValueRollback fitting(m_fitting, true);

@@ -67,8 +67,14 @@ public:
     void setColumnVisible(const QString& field, bool visible);
     void setColumnReadOnly(const QString& field, bool readOnly);
     bool isColumnReadOnly(const QString& field) const;
-    void setTwoLevelTitles(bool on);
+    // Multi-line titles: "Upper|Lower" on two levels, and titles that do not fit their columns
+    // wrapped at blanks, the title row as tall as the tallest (see GridHeader). Off: one line each.
+    void setMultiLineTitles(bool on);
+    bool multiLineTitles() const;
+    void setTwoLevelTitles(bool on) { setMultiLineTitles(on); } // the same switch, by its older name
     // Proportional widths that fill the viewport, each within its maximum; no horizontal scroll bar.
+    // With multi-line titles, the designed proportions give way so that every title word fits
+    // whole (as long as the viewport has room for that); proportions set by dragging do not.
     void setFitWidths(bool on);
     bool fitWidths() const { return m_fit; }
     void fitColumns();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,46 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
         option->palette.setColor(QPalette::Text, colours.text);
         option->palette.setColor(QPalette::HighlightedText, colours.text);
     }
+}
+
+bool GridDelegate::showsOnlyCheckBox(const QStyleOptionViewItem& item)
+{
+    return (item.features & QStyleOptionViewItem::HasCheckIndicator) && item.text.isEmpty() &&
+           !(item.features & QStyleOptionViewItem::HasDecoration);
+}
+
+QRect GridDelegate::centredCheckBox(const QStyleOptionViewItem& item) const
+{
+    // The style's own box size, moved from the left edge to the middle of the cell.
+    const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+    QRect box({}, style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, item.widget).size());
+    box.moveCenter(item.rect.center());
+    return box;
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const
+{
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    if (!showsOnlyCheckBox(item)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The styles put an item's check box at its left edge, before the text; alone in its cell it
+    // belongs in the middle. The cell (background, selection, focus) is drawn without the box,
+    // then the box as the style draws it in an item.
+    const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+    QStyleOptionViewItem cell = item;
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, item.widget);
+    QStyleOptionViewItem box = item;
+    box.rect = centredCheckBox(item);
+    box.state &= ~QStyle::State_HasFocus;
+    box.state |= item.checkState == Qt::Checked            ? QStyle::State_On
+                 : item.checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                           : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, item.widget);
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -93,8 +134,33 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
 {
     // A click on a check box cell writes to the dataset at once (see setModelData).
     bool handled = false;
-    ui::guarded([&] { handled = QStyledItemDelegate::editorEvent(event, model, option, index); });
+    ui::guarded([&] {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const bool mouse = event->type() == QEvent::MouseButtonPress ||
+                           event->type() == QEvent::MouseButtonRelease ||
+                           event->type() == QEvent::MouseButtonDblClick;
+        handled = mouse && showsOnlyCheckBox(item)
+                      ? toggleCentredCheckBox(event, model, item, index)
+                      : QStyledItemDelegate::editorEvent(event, model, option, index);
+    });
     return handled;
+}
+
+bool GridDelegate::toggleCentredCheckBox(QEvent* event, QAbstractItemModel* model,
+                                         const QStyleOptionViewItem& item, const QModelIndex& index)
+{
+    // The base class looks for the box at the left edge, where it is no longer drawn.
+    const Qt::ItemFlags flags = model->flags(index);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled) ||
+        !(item.state & QStyle::State_Enabled) || mouse->button() != Qt::LeftButton ||
+        !centredCheckBox(item).contains(mouse->position().toPoint()))
+        return false;
+    if (event->type() != QEvent::MouseButtonRelease)
+        return true; // the press and a double click belong to the box, not to the view
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 bool GridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

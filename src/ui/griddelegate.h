@@ -23,6 +23,8 @@ using CellPainter = std::function<void(int position, int field, CellColours& col
 //    background is mixed with the highlight so that the row stays recognisable;
 //  - editing: one line editor for every kind, filled with the field's text (dates dd.MM.yyyy) and
 //    parsed back by the field's kind; a text that does not parse leaves the value unchanged;
+//  - check boxes: a cell that shows only a check box (a Boolean field) has it in its middle, and
+//    only a click inside that box toggles it;
 //  - tool tips: the full text of a cell that does not fit, measured with the cell's own font.
 class GridDelegate : public QStyledItemDelegate
 {
@@ -35,6 +37,8 @@ public:
     void setColumnBackground(int field, const QColor& colour);
     void setToolTipsEnabled(bool on) { m_toolTips = on; }
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -48,6 +52,11 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    static bool showsOnlyCheckBox(const QStyleOptionViewItem& item);
+    QRect centredCheckBox(const QStyleOptionViewItem& item) const;
+    bool toggleCentredCheckBox(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& item,
+                               const QModelIndex& index);
+
     Dataset* m_dataset = nullptr;
     CellPainter m_painter;
     QHash<int, QColor> m_backgrounds;

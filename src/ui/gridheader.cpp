@@ -15,6 +15,8 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int textMargin = 4;
 constexpr int arrowWidth = 8;
+constexpr int bandPadding = 8;
+constexpr int maxTitleLines = 3;
 } // namespace
 
 GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
@@ -47,11 +49,11 @@ void GridHeader::setDataset(Dataset* dataset)
     viewport()->update();
 }
 
-void GridHeader::setTwoLevelTitles(bool on)
+void GridHeader::setMultiLineTitles(bool on)
 {
-    if (m_twoLevel == on)
+    if (m_multiLine == on)
         return;
-    m_twoLevel = on;
+    m_multiLine = on;
     updateGeometries();
     viewport()->update();
 }
@@ -118,7 +120,7 @@ QString GridHeader::title(int logical) const
 QPair<int, int> GridHeader::upperRun(int logical) const
 {
     const int visual = visualIndex(logical);
-    if (!m_twoLevel || visual < 0)
+    if (!m_multiLine || visual < 0)
         return {visual, visual};
     const QString upper = splitTitle(title(logical)).first;
     if (upper.isEmpty())
@@ -140,20 +142,67 @@ QPair<int, int> GridHeader::upperRun(int logical) const
     return {extend(visual, -1), extend(visual, +1)};
 }
 
-int GridHeader::bandHeight() const
+bool GridHeader::hasUpper(int logical) const
 {
-    return fontMetrics().height() + 8;
+    return m_multiLine && !splitTitle(title(logical)).first.isEmpty();
+}
+
+titlewrap::Wrapped GridHeader::titleLines(int logical) const
+{
+    const QString full = title(logical);
+    const QString shown = m_multiLine ? splitTitle(full).second : full;
+    const int room = sectionSize(logical) - 2 * textMargin - markerWidth(logical);
+    return titlewrap::wrap(fontMetrics(), shown, room, m_multiLine ? maxTitleLines : 1);
+}
+
+int GridHeader::wholeWordsWidth(int logical) const
+{
+    if (!m_multiLine)
+        return 0;
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    for (const QString& word : splitTitle(title(logical)).second.split(u' ', Qt::SkipEmptyParts))
+        widest = qMax(widest, metrics.horizontalAdvance(word));
+    return widest > 0 ? widest + 2 * textMargin : 0;
+}
+
+titlewrap::Wrapped GridHeader::upperLines(int logical) const
+{
+    const auto [first, last] = upperRun(logical);
+    int width = 0;
+    for (int v = first; v <= last; ++v)
+        width += isSectionHidden(logicalIndex(v)) ? 0 : sectionSize(logicalIndex(v));
+    return titlewrap::wrap(fontMetrics(), splitTitle(title(logical)).first, width - 2 * textMargin,
+                           maxTitleLines);
+}
+
+int GridHeader::bandHeight(int lines) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return metrics.height() + (qMax(1, lines) - 1) * metrics.lineSpacing() + bandPadding;
+}
+
+int GridHeader::upperBandHeight() const
+{
+    qsizetype lines = 0;
+    for (int logical = 0; logical < count(); ++logical) {
+        if (!isSectionHidden(logical) && hasUpper(logical))
+            lines = qMax(lines, upperLines(logical).lines.size());
+    }
+    return lines > 0 ? bandHeight(int(lines)) : 0;
 }
 
 int GridHeader::titleHeight() const
 {
-    if (m_twoLevel) {
-        for (int i = 0; i < count(); ++i) {
-            if (!isSectionHidden(i) && title(i).contains(u'|'))
-                return 2 * bandHeight();
-        }
+    const int upper = upperBandHeight();
+    int height = bandHeight(1);
+    for (int logical = 0; logical < count(); ++logical) {
+        if (isSectionHidden(logical))
+            continue;
+        const int own = bandHeight(int(titleLines(logical).lines.size()));
+        height = qMax(height, (hasUpper(logical) ? upper : 0) + own);
     }
-    return bandHeight();
+    return height;
 }
 
 int GridHeader::filterHeight() const
@@ -265,7 +314,7 @@ int GridHeader::markerWidth(int logical) const
     return 0;
 }
 
-void GridHeader::paintBand(QPainter* painter, const QRect& rect, int logical, const QString& text,
+void GridHeader::paintBand(QPainter* painter, const QRect& rect, int logical, const QStringList& lines,
                            bool withMarker) const
 {
     QStyleOptionHeader option;
@@ -278,8 +327,8 @@ void GridHeader::paintBand(QPainter* painter, const QRect& rect, int logical, co
     const int marker = withMarker ? markerWidth(logical) : 0;
     const QRect textRect = rect.adjusted(textMargin, 0, -textMargin - marker, 0);
     painter->setPen(option.palette.color(QPalette::ButtonText));
-    painter->drawText(textRect, Qt::AlignCenter,
-                      painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+    painter->setFont(font()); // the font the lines were measured with
+    painter->drawText(textRect, Qt::AlignCenter, lines.join(u'\n'));
     if (marker == 0)
         return;
 
@@ -315,18 +364,11 @@ void GridHeader::paintBand(QPainter* painter, const QRect& rect, int logical, co
 
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const
 {
-    const QString full = title(logical);
-    const bool twoBands = titleHeight() > bandHeight();
-    const auto [upper, lower] = splitTitle(full);
-    if (!twoBands) {
-        paintBand(painter, rect, logical, m_twoLevel ? lower : full, true);
+    if (!hasUpper(logical)) {
+        paintBand(painter, rect, logical, titleLines(logical).lines, true);
         return;
     }
-    if (upper.isEmpty()) {
-        paintBand(painter, rect, logical, lower, true);
-        return;
-    }
-    const int band = rect.height() / 2;
+    const int band = upperBandHeight();
     const auto [first, last] = upperRun(logical);
     const int left = sectionViewportPosition(logicalIndex(first));
     const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
@@ -335,28 +377,18 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logical)
     // sections a repaint covers.
     painter->save();
     painter->setClipRect(rect.intersected(runRect));
-    paintBand(painter, runRect, logical, upper, false);
+    paintBand(painter, runRect, logical, upperLines(logical).lines, false);
     painter->restore();
     paintBand(painter, QRect(rect.left(), rect.top() + band, rect.width(), rect.height() - band), logical,
-              lower, true);
+              titleLines(logical).lines, true);
 }
 
 QString GridHeader::overflowingTitle(int logical, const QPoint& pos) const
 {
-    const QString full = title(logical);
-    const auto [upper, lower] = splitTitle(full);
-    const bool twoBands = titleHeight() > bandHeight();
-    const QFontMetrics metrics = fontMetrics();
-    if (twoBands && !upper.isEmpty() && pos.y() < viewport()->height() / 2) {
-        const auto [first, last] = upperRun(logical);
-        int width = 0;
-        for (int v = first; v <= last; ++v)
-            width += isSectionHidden(logicalIndex(v)) ? 0 : sectionSize(logicalIndex(v));
-        return metrics.horizontalAdvance(upper) > width - 2 * textMargin ? upper : QString();
-    }
-    const QString shown = m_twoLevel ? lower : full;
-    const int room = sectionSize(logical) - 2 * textMargin - markerWidth(logical);
-    return metrics.horizontalAdvance(shown) > room ? shown : QString();
+    const auto [upper, lower] = splitTitle(title(logical));
+    if (hasUpper(logical) && pos.y() < upperBandHeight())
+        return upperLines(logical).complete ? QString() : upper;
+    return titleLines(logical).complete ? QString() : (m_multiLine ? lower : title(logical));
 }
 
 bool GridHeader::viewportEvent(QEvent* event)

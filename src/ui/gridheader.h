@@ -1,5 +1,7 @@
 #pragma once
 
+#include "titlewrap.h"
+
 #include <QHeaderView>
 #include <QList>
 #include <QPointer>
@@ -10,8 +12,14 @@ class Dataset;
 class QLineEdit;
 
 // The column titles of a DataGrid:
-//  - two-level titles: a title written "Upper|Lower" shows Lower in the lower band and one Upper
-//    spanning every adjacent visible column (in screen order) whose title has the same Upper;
+//  - multi-line titles (a switch; off, every title is one line, elided, "|" shown as written):
+//     - a title written "Upper|Lower" shows Lower in the lower band and one Upper spanning every
+//       adjacent visible column (in screen order) whose title has the same Upper;
+//     - a title, a Lower or an Upper that does not fit its width wraps at blanks onto up to three
+//       lines (a word that alone does not fit is elided); the upper band is as tall as the tallest
+//       Upper, and the title row as tall as the tallest title. The grid reads that height from
+//       sizeHint() each time it lays itself out, which Qt does after column resizes, title and
+//       sort changes (from the event loop);
 //  - sort markers read from the dataset's sort keys (a triangle per key; the key's order number
 //    only when two or more keys are set);
 //  - a filter row of line editors under the titles, one per column. Typing is applied after a
@@ -24,8 +32,8 @@ public:
     explicit GridHeader(QWidget* parent = nullptr);
 
     void setDataset(Dataset* dataset);
-    void setTwoLevelTitles(bool on);
-    bool twoLevelTitles() const { return m_twoLevel; }
+    void setMultiLineTitles(bool on);
+    bool multiLineTitles() const { return m_multiLine; }
     void setFilterRowVisible(bool on);
     bool isFilterRowVisible() const { return m_filterVisible; }
     void setToolTipsEnabled(bool on) { m_toolTips = on; }
@@ -44,8 +52,15 @@ public:
     // The title split into its bands ("A|B" -> {"A", "B"}; "B" -> {"", "B"}).
     static QPair<QString, QString> splitTitle(const QString& title);
     // Visual indices [first, last] of the run of visible sections sharing the upper title of
-    // `logical` (just the section itself when it has no upper title or two-level titles are off).
+    // `logical` (just the section itself when it has no upper title or multi-line titles are off).
     QPair<int, int> upperRun(int logical) const;
+    // The lines the title of `logical` is drawn on at its present width (its Lower on two levels).
+    titlewrap::Wrapped titleLines(int logical) const;
+    // Height of the title row, above the filter row.
+    int titleHeight() const;
+    // The width a column needs to show the widest word of its title (its Lower on two levels)
+    // whole; 0 with multi-line titles off, where titles are elided instead.
+    int wholeWordsWidth(int logical) const;
 
     // Moves the filter editors under their sections; the grid calls it when it scrolls sideways.
     void reposition();
@@ -66,19 +81,21 @@ protected:
 
 private:
     QString title(int logical) const;
-    int bandHeight() const;
-    int titleHeight() const;
+    bool hasUpper(int logical) const;
+    titlewrap::Wrapped upperLines(int logical) const;
+    int bandHeight(int lines) const;
+    int upperBandHeight() const;
     int filterHeight() const;
     void syncEditors();
     void applyPending();
     void apply(int logical);
     int markerWidth(int logical) const;
-    void paintBand(QPainter* painter, const QRect& rect, int logical, const QString& text,
+    void paintBand(QPainter* painter, const QRect& rect, int logical, const QStringList& lines,
                    bool withMarker) const;
     QString overflowingTitle(int logical, const QPoint& pos) const;
 
     QPointer<Dataset> m_dataset;
-    bool m_twoLevel = false;
+    bool m_multiLine = false;
     bool m_filterVisible = false;
     bool m_toolTips = true;
     QList<QLineEdit*> m_editors; // by logical index

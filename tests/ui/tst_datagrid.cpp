@@ -5,6 +5,7 @@
 #include "ui/gridmodel.h"
 #include "ui/messages.h"
 #include "ui/services.h"
+#include "ui/titlewrap.h"
 #include "ui/uihelpers.h"
 #include "ui_fixture.h"
 
@@ -29,6 +30,17 @@ enum Field
     Approved,
     Date
 };
+
+// The tool tip that a hover at `pos` brings up ("" for none).
+QString toolTipAt(QWidget* widget, QPoint pos)
+{
+    QToolTip::hideText(); // hides after a short delay: wait for it
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return u"(an old tip stayed)"_s;
+    QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QCoreApplication::sendEvent(widget, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
 
 QString keysText(const QList<Dataset::SortKey>& keys)
 {
@@ -69,6 +81,12 @@ private Q_SLOTS:
     void filterEditorsFollowTheirSections();
     void upperTitleSpansAdjacentColumns_data();
     void upperTitleSpansAdjacentColumns();
+    void titlesWrapAtBlanks_data();
+    void titlesWrapAtBlanks();
+    void multiLineTitlesShowWholeTitlesAndKeepTheFilterRowBelow_data();
+    void multiLineTitlesShowWholeTitlesAndKeepTheFilterRowBelow();
+    void fittedColumnsKeepTheirTitleWordsWhole();
+    void checkBoxSitsInTheMiddleOfItsCell();
     void cellPainterIsAskedOnlyForPaintedCells();
     void toolTipsShowOnlyTextThatDoesNotFit();
     void typingSearchesTheCurrentColumn();
@@ -99,7 +117,7 @@ void DataGridTest::init()
                         {.field = u"Дата"_s, .title = u"Дата создания"_s, .width = 100}});
     m_grid->setFilterRowVisible(true);
     m_grid->setRowMarksEnabled(true);
-    m_grid->setTwoLevelTitles(true);
+    m_grid->setMultiLineTitles(true);
     m_grid->titleHeader()->setFilterDelay(50);
     m_grid->resize(640, 260);
     m_grid->show();
@@ -550,8 +568,195 @@ void DataGridTest::upperTitleSpansAdjacentColumns()
         header->moveSection(header->visualIndex(Date), 3);
     if (hidePrice)
         m_grid->setColumnVisible(u"Цена"_s, false);
-    m_grid->setTwoLevelTitles(twoLevel);
+    m_grid->setMultiLineTitles(twoLevel);
     QCOMPARE(header->upperRun(field), qMakePair(first, last));
+}
+
+void DataGridTest::titlesWrapAtBlanks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("widthOf"); // the room is the width of this text
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<QStringList>("lines"); // "~" at the end: elided to the room
+    QTest::newRow("fits: one line as written")
+        << u"Списано за  Период"_s << u"Списано за  Период"_s << 3 << QStringList{u"Списано за  Период"_s};
+    QTest::newRow("lines filled greedily")
+        << u"Списано за Период"_s << u"Списано за"_s << 3 << QStringList{u"Списано за"_s, u"Период"_s};
+    QTest::newRow("runs of blanks are one break")
+        << u"Списано   за Период"_s << u"Списано за"_s << 3 << QStringList{u"Списано за"_s, u"Период"_s};
+    QTest::newRow("three lines") << u"Сумма ФактОстаток и Заказано"_s << u"ФактОстаток"_s << 3
+                                 << QStringList{u"Сумма"_s, u"ФактОстаток"_s, u"и Заказано"_s};
+    QTest::newRow("last allowed line takes the rest")
+        << u"Сумма ФактОстаток и Заказано"_s << u"ФактОстаток"_s << 2
+        << QStringList{u"Сумма"_s, u"ФактОстаток и Заказано~"_s};
+    QTest::newRow("word wider than the room is elided on its own line")
+        << u"Заказано всего"_s << u"Зака"_s << 3 << QStringList{u"Заказано~"_s, u"всего~"_s};
+    QTest::newRow("one line: plain elision")
+        << u"Списано за Период"_s << u"Списано за"_s << 1 << QStringList{u"Списано за Период~"_s};
+    QTest::newRow("empty") << QString() << u"Период"_s << 3 << QStringList{QString()};
+}
+
+void DataGridTest::titlesWrapAtBlanks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, widthOf);
+    QFETCH(int, maxLines);
+    QFETCH(QStringList, lines);
+    const QFontMetrics metrics(QApplication::font());
+    const int room = metrics.horizontalAdvance(widthOf);
+    bool complete = true;
+    for (QString& line : lines) {
+        if (!line.endsWith(u'~'))
+            continue;
+        line = metrics.elidedText(line.chopped(1), Qt::ElideRight, room);
+        complete = false;
+    }
+    const titlewrap::Wrapped wrapped = titlewrap::wrap(metrics, text, room, maxLines);
+    QCOMPARE(wrapped.lines, lines);
+    QCOMPARE(wrapped.complete, complete);
+}
+
+void DataGridTest::multiLineTitlesShowWholeTitlesAndKeepTheFilterRowBelow_data()
+{
+    QTest::addColumn<QString>("title");   // of the date column
+    QTest::addColumn<QString>("widthOf"); // the date column is narrowed to fit this text
+    QTest::addColumn<bool>("group");      // the "Оснастка|…" columns stay visible
+    QTest::addColumn<bool>("multiLine");  // the grid's switch
+    QTest::addColumn<QString>("change");  // what makes the title wrap
+    QTest::addColumn<int>("lines");       // of the date title
+    const QString date = u"Дата создания"_s;
+    QTest::newRow("two words on two lines") << date << u"создания"_s << false << true << u"resize"_s << 2;
+    QTest::newRow("four words on three lines")
+        << u"Сумма ФактОстаток и Заказано"_s << u"ФактОстаток"_s << false << true << u"resize"_s << 3;
+    QTest::newRow("lower part wraps under its upper")
+        << u"Оснастка|Дата создания"_s << u"создания"_s << true << true << u"resize"_s << 2;
+    QTest::newRow("fitted into a narrower grid") << date << u"создания"_s << false << true << u"grid"_s << 2;
+    QTest::newRow("longer title for a narrow column")
+        << date << u"создания"_s << false << true << u"retitle"_s << 2;
+    QTest::newRow("sort marker takes the room") << date << date << false << true << u"sort"_s << 2;
+    QTest::newRow("switched off: one elided line")
+        << date << u"создания"_s << false << false << u"resize"_s << 1;
+}
+
+void DataGridTest::multiLineTitlesShowWholeTitlesAndKeepTheFilterRowBelow()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, widthOf);
+    QFETCH(bool, group);
+    QFETCH(bool, multiLine);
+    QFETCH(QString, change);
+    QFETCH(int, lines);
+    GridHeader* header = m_grid->titleHeader();
+    m_grid->setMultiLineTitles(false);
+    QCoreApplication::processEvents();
+    const int oneLine = header->viewport()->height();
+    const int lineStep = header->fontMetrics().lineSpacing();
+
+    m_grid->gridModel()->setTitle(Date, change == u"retitle" ? u"Дата"_s : title);
+    m_grid->setColumnVisible(u"Обозначение"_s, group);
+    m_grid->setColumnVisible(u"Цена"_s, group);
+    m_grid->setMultiLineTitles(multiLine);
+    const int narrow = header->fontMetrics().horizontalAdvance(widthOf) + 10; // margins and a bit
+    if (change == u"grid") {
+        // Fitted widths split the viewport 50:100 between "Утв" and the date.
+        m_grid->setFitWidths(true);
+        QCoreApplication::processEvents();
+        const int frame = m_grid->width() - m_grid->viewport()->width();
+        m_grid->resize(frame + narrow * 3 / 2, m_grid->height());
+    } else {
+        m_grid->setFitWidths(false);
+        header->resizeSection(Date, narrow);
+    }
+    QCoreApplication::processEvents();
+    if (change == u"retitle")
+        m_grid->gridModel()->setTitle(Date, title);
+    else if (change == u"sort")
+        clickTitle(Date);
+    QCoreApplication::processEvents();
+    QVERIFY(qAbs(header->sectionSize(Date) - narrow) <= 2);
+
+    const QString lower = GridHeader::splitTitle(title).second;
+    const titlewrap::Wrapped wrapped = header->titleLines(Date);
+    QCOMPARE(wrapped.lines.size(), lines);
+    QCOMPARE(wrapped.complete, multiLine);
+    if (multiLine)
+        QCOMPARE(wrapped.lines.join(u' '), lower);
+    // The title row grows by a line spacing per extra line, under the upper band if there is one.
+    const int upperBand = group && multiLine ? oneLine : 0;
+    QCOMPARE(header->viewport()->height(), upperBand + oneLine + (lines - 1) * lineStep);
+    const QPoint dateTitle(header->sectionViewportPosition(Date) + 4, header->viewport()->height() - 4);
+    QCOMPARE(toolTipAt(header->viewport(), dateTitle).isEmpty(), multiLine);
+
+    // The filter row sits right under the taller titles, the rows right under the filter row.
+    const int filterTop = header->viewport()->geometry().bottom() + 1;
+    for (int field : {Approved, Date}) {
+        QLineEdit* editor = header->filterEditor(field);
+        QCOMPARE(editor->geometry(), QRect(header->sectionViewportPosition(field), filterTop,
+                                           header->sectionSize(field), editor->sizeHint().height()));
+    }
+    QCOMPARE(header->height(), filterTop + header->filterEditor(Date)->height());
+    QCOMPARE(m_grid->viewport()->geometry().top(), header->geometry().bottom() + 1);
+
+    // Wide enough again: back to one line.
+    if (change == u"grid")
+        m_grid->resize(900, m_grid->height());
+    else
+        header->resizeSection(Date, 400);
+    QCoreApplication::processEvents();
+    QCOMPARE(header->titleLines(Date).lines.size(), 1);
+    QCOMPARE(header->viewport()->height(), upperBand + oneLine);
+}
+
+void DataGridTest::fittedColumnsKeepTheirTitleWordsWhole()
+{
+    GridHeader* header = m_grid->titleHeader();
+    m_grid->gridModel()->setTitle(Date, u"Сумма ФактОстаток и Заказано"_s);
+    m_grid->setFitWidths(true);
+    // By weight the date would get 100/380 of the width: too little for "ФактОстаток".
+    const int word = header->fontMetrics().horizontalAdvance(u"ФактОстаток"_s);
+    const int frame = m_grid->width() - m_grid->viewport()->width();
+    m_grid->resize(frame + word * 3, m_grid->height());
+    QCoreApplication::processEvents();
+    QVERIFY(header->sectionSize(Date) > word);
+    QVERIFY(header->titleLines(Date).complete);
+    int sum = 0;
+    for (int field : {Name, Price, Approved, Date})
+        sum += header->sectionSize(field);
+    QCOMPARE(sum, m_grid->viewport()->width());
+}
+
+void DataGridTest::checkBoxSitsInTheMiddleOfItsCell()
+{
+    m_dataset->setCurrentRow(4); // rows 0 (ticked) and 1 (not ticked) drawn plainly
+    for (int row : {0, 1}) {
+        const QRect cell = m_grid->visualRect(m_grid->model()->index(row, Approved));
+        const QImage image = m_grid->viewport()->grab(cell).toImage();
+        const QRgb background = image.pixel(1, 1);
+        int left = image.width();
+        int right = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixel(x, y) != background) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        }
+        QVERIFY(right >= 0);
+        const int leftGap = left;
+        const int rightGap = image.width() - 1 - right;
+        QVERIFY2(qAbs(leftGap - rightGap) <= 1,
+                 qPrintable(u"row %1: %2 px left, %3 px right"_s.arg(row).arg(leftGap).arg(rightGap)));
+    }
+
+    // Only a click on the box, where it is drawn, ticks it.
+    m_grid->setReadOnly(false);
+    const QRect cell = m_grid->visualRect(m_grid->model()->index(1, Approved));
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 3, cell.center().y()));
+    QCOMPARE(m_dataset->currentRow(), 1);
+    QCOMPARE(m_dataset->value(Approved), QVariant(false));
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(m_dataset->value(Approved), QVariant(true));
 }
 
 void DataGridTest::cellPainterIsAskedOnlyForPaintedCells()
@@ -574,14 +779,7 @@ void DataGridTest::toolTipsShowOnlyTextThatDoesNotFit()
     m_grid->setFitWidths(false);
     GridHeader* header = m_grid->titleHeader();
     header->resizeSection(Name, 30);
-    auto tipAt = [](QWidget* widget, QPoint pos) {
-        QToolTip::hideText(); // hides after a short delay: wait for it
-        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
-            return u"(an old tip stayed)"_s;
-        QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
-        QCoreApplication::sendEvent(widget, &help);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
-    };
+    const auto tipAt = toolTipAt;
     const QPoint narrowCell = m_grid->visualRect(m_grid->model()->index(0, Name)).center();
     QVERIFY(tipAt(m_grid->viewport(), narrowCell).contains(u"Фреза А"_s));
     const QPoint wideCell = m_grid->visualRect(m_grid->model()->index(0, Date)).center();

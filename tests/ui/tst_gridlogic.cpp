@@ -42,6 +42,14 @@ void GridLogicTest::fitFillsTheWidthWithinMaxima_data()
     QTest::newRow("all columns capped leave the rest empty")
         << 500 << Columns{{1, 60, true}, {1, 90, true}} << QList<int>{60, 90};
     QTest::newRow("no visible column") << 300 << Columns{{1, 0, false}} << QList<int>{0};
+    QTest::newRow("least width takes room from the others")
+        << 300 << Columns{{1, 0, true, 150}, {1, 0, true}, {1, 0, true}} << QList<int>{150, 75, 75};
+    QTest::newRow("maximum wins over least width")
+        << 300 << Columns{{1, 50, true, 80}, {1, 0, true}, {1, 0, true}} << QList<int>{50, 125, 125};
+    QTest::newRow("least widths that do not all fit are ignored")
+        << 100 << Columns{{1, 0, true, 80}, {1, 0, true, 80}} << QList<int>{50, 50};
+    QTest::newRow("least width and maximum in one fit")
+        << 400 << Columns{{1, 0, true, 200}, {4, 100, true}, {1, 0, true}} << QList<int>{200, 100, 100};
     // The shortage grid: designed widths and maxima at 120 dpi, already scaled by 0.8.
     QTest::newRow("shortage grid at 1000 px")
         << 1000 << Columns{{51, 0, false}, {102, 0, true}, {38, 40, true}, {133, 0, true}, {101, 0, true},
