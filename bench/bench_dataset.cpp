@@ -1,6 +1,7 @@
 // The shortage list of the 100,000-item database in a Dataset: load against a bare forward-only
-// QSqlQuery read of the same view, the filter of all four check boxes, a two-column sort, and the
-// memory a loaded row costs.
+// QSqlQuery read of the same view, the filter of all four check boxes, title-click sorts (two columns,
+// a number column, a column of all-different texts the first time and again), and the memory a
+// loaded row costs.
 
 #include "large_database.h"
 
@@ -101,11 +102,55 @@ void BM_SortTwoColumns(benchmark::State& state)
     for (auto _ : state) {
         // Alternate the direction so every round really reorders.
         descending = !descending;
-        d.setSort({{type, Qt::AscendingOrder}, {name, descending ? Qt::DescendingOrder : Qt::AscendingOrder}});
+        d.setSort(
+            {{type, Qt::AscendingOrder}, {name, descending ? Qt::DescendingOrder : Qt::AscendingOrder}});
     }
     d.setSort({});
 }
 BENCHMARK(BM_SortTwoColumns)->Unit(benchmark::kMillisecond);
+
+// A title click on a column of all-different texts right after loading: the first sort of a column
+// also ranks its distinct texts in Russian collation, which is the costly part.
+void BM_SortAllDifferentTextFirstTime(benchmark::State& state)
+{
+    Dataset d;
+    d.setConnection(&connection());
+    d.setCommandText(shortageText);
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.close();
+        d.open();
+        const int designation = d.fieldIndex(QStringLiteral("Обозначение"));
+        state.ResumeTiming();
+        d.setSort({{designation, Qt::AscendingOrder}});
+    }
+}
+BENCHMARK(BM_SortAllDifferentTextFirstTime)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Title clicks that flip the direction of one column; the ranks of a text column are known by then.
+void sortOneColumn(benchmark::State& state, const QString& fieldName)
+{
+    Dataset& d = loadedShortage();
+    const int field = d.fieldIndex(fieldName);
+    bool descending = false;
+    for (auto _ : state) {
+        descending = !descending;
+        d.setSort({{field, descending ? Qt::DescendingOrder : Qt::AscendingOrder}});
+    }
+    d.setSort({});
+}
+
+void BM_SortAllDifferentTextAgain(benchmark::State& state)
+{
+    sortOneColumn(state, QStringLiteral("Обозначение"));
+}
+BENCHMARK(BM_SortAllDifferentTextAgain)->Unit(benchmark::kMillisecond);
+
+void BM_SortNumberColumn(benchmark::State& state)
+{
+    sortOneColumn(state, QStringLiteral("Расч_Ост"));
+}
+BENCHMARK(BM_SortNumberColumn)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

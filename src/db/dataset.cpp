@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -39,7 +41,8 @@ struct Dataset::Column
     bool dedupe = true;
     static constexpr size_t dedupeSample = 2000;
     std::vector<bool> nulls;
-    std::vector<int> ranks; // collation rank per pool entry; stale when shorter than the pool
+    std::vector<quint32> ranks; // collation rank per pool entry; stale when shorter than the pool
+    quint32 highestRank = 0;
 
     size_t size() const { return nulls.size(); }
 
@@ -96,22 +99,26 @@ struct Dataset::Column
     }
 
     // A raw value as the driver delivered it; the common kinds skip the QVariant round trip of
-    // fieldtext::normalise, which matters when 100,000 rows are read.
+    // fieldtext::normalise, and a value that already has the stored type is read in place, which
+    // matters when 100,000 rows are read.
     void appendRaw(const QVariant& raw)
     {
-        if (raw.isNull() || !raw.isValid()) {
+        if (raw.isNull()) { // also true for an invalid QVariant
             appendNull();
             return;
         }
         switch (kind) {
         case FieldKind::Integer:
-            ints.push_back(raw.toLongLong());
+            ints.push_back(readAs<qlonglong>(raw, &QVariant::toLongLong));
             break;
         case FieldKind::Number:
-            numbers.push_back(raw.toDouble());
+            numbers.push_back(readAs<double>(raw, &QVariant::toDouble));
             break;
         case FieldKind::Text:
-            textIds.push_back(intern(raw.toString()));
+            if (raw.metaType() == QMetaType::fromType<QString>())
+                textIds.push_back(intern(*static_cast<const QString*>(raw.constData())));
+            else
+                textIds.push_back(intern(raw.toString()));
             break;
         default:
             appendNull();
@@ -119,6 +126,13 @@ struct Dataset::Column
             return;
         }
         nulls.push_back(false);
+    }
+
+    template <typename T> static T readAs(const QVariant& raw, T (QVariant::*convert)(bool*) const)
+    {
+        if (raw.metaType() == QMetaType::fromType<T>())
+            return *static_cast<const T*>(raw.constData());
+        return (raw.*convert)(nullptr);
     }
 
     // A value already normalised to the kind.
@@ -253,28 +267,57 @@ struct Dataset::Column
         std::sort(order.begin(), order.end(),
                   [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
         ranks.assign(pool.size(), 0);
-        int rank = 0;
+        quint32 rank = 0;
         for (size_t i = 0; i < order.size(); ++i) {
             if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0)
                 ++rank;
             ranks[order[i]] = rank;
         }
+        highestRank = rank;
     }
 
-    // Nulls first, as less than any value.
-    int compare(size_t a, size_t b) const
+    // Dense ranks of the given rows' values, written to ranks[row]: 0 for null (nulls come first),
+    // 1, 2, … for the values in ascending order, equal values sharing a rank. Returns the highest
+    // rank given.
+    quint32 rankRows(const std::vector<uint32_t>& rows, std::vector<quint32>& ranksOut)
     {
-        const bool na = nulls[a], nb = nulls[b];
-        if (na || nb)
-            return na == nb ? 0 : (na ? -1 : 1);
-        switch (kind) {
-        case FieldKind::Number:
-            return numbers[a] < numbers[b] ? -1 : (numbers[a] > numbers[b] ? 1 : 0);
-        case FieldKind::Text:
-            return ranks[textIds[a]] - ranks[textIds[b]];
-        default:
-            return ints[a] < ints[b] ? -1 : (ints[a] > ints[b] ? 1 : 0);
+        if (kind == FieldKind::Text) {
+            ensureRanks();
+            for (uint32_t row : rows)
+                ranksOut[row] = nulls[row] ? 0 : ranks[textIds[row]] + 1;
+            return highestRank + 1;
         }
+        // Other kinds: their values mapped onto unsigned integers of the same order, sorted once.
+        std::vector<std::pair<quint64, uint32_t>> values;
+        values.reserve(rows.size());
+        for (uint32_t row : rows) {
+            if (nulls[row])
+                ranksOut[row] = 0;
+            else
+                values.emplace_back(orderedBits(row), row);
+        }
+        std::sort(values.begin(), values.end());
+        quint32 rank = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i == 0 || values[i - 1].first != values[i].first)
+                ++rank;
+            ranksOut[values[i].second] = rank;
+        }
+        return rank;
+    }
+
+    // The value as an unsigned integer that orders as the value does.
+    quint64 orderedBits(size_t row) const
+    {
+        constexpr quint64 sign = quint64(1) << 63;
+        if (kind != FieldKind::Number)
+            return quint64(ints[row]) ^ sign;
+        const double number = numbers[row];
+        if (std::isnan(number))
+            return ~quint64(0); // after every number, all alike
+        // -0.0 and 0.0 are equal; a negative number's bits order the other way round.
+        const quint64 bits = std::bit_cast<quint64>(number == 0 ? 0.0 : number);
+        return (bits & sign) ? ~bits : bits | sign;
     }
 };
 
@@ -470,11 +513,20 @@ bool Dataset::isFieldReadOnly(int field) const
 
 void Dataset::setFieldReadOnly(int field, bool readOnly)
 {
-    if (field < 0)
+    if (field < 0 || isFieldReadOnly(field) == readOnly)
         return;
     if (size_t(field) >= m_fieldReadOnly.size())
         m_fieldReadOnly.resize(size_t(field) + 1, false);
     m_fieldReadOnly[size_t(field)] = readOnly;
+    Q_EMIT readOnlyChanged();
+}
+
+void Dataset::setReadOnly(bool readOnly)
+{
+    if (m_readOnly == readOnly)
+        return;
+    m_readOnly = readOnly;
+    Q_EMIT readOnlyChanged();
 }
 
 void Dataset::requireOpen() const
@@ -937,29 +989,51 @@ void Dataset::writeDelete(size_t row)
 // ---------------------------------------------------------------------------------------------
 // Sort and filter
 
-int Dataset::compareRows(size_t a, size_t b) const
+namespace {
+
+// Counting sort of rows by ranks[row] (0 … top): one pass to count, one to place, ties in the order
+// they come.
+void stableSortByRank(std::vector<uint32_t>& rows, const std::vector<quint32>& ranks, quint32 top)
 {
-    for (const SortKey& key : m_sort) {
-        const int c = m_columns[size_t(key.field)]->compare(a, b);
-        if (c != 0)
-            return key.order == Qt::AscendingOrder ? c : -c;
-    }
-    return 0;
+    std::vector<uint32_t> starts(size_t(top) + 2, 0);
+    for (uint32_t row : rows)
+        ++starts[ranks[row] + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<uint32_t> sorted(rows.size());
+    for (uint32_t row : rows)
+        sorted[starts[ranks[row]]++] = row;
+    rows.swap(sorted);
 }
+
+} // namespace
 
 void Dataset::sortView()
 {
     // Always from the loaded order, so that ties keep the order the rows came in whatever was sorted
-    // before, and a sort on the same keys gives the same rows every time.
-    std::sort(m_view.begin(), m_view.end());
+    // before, and a sort on the same keys gives the same rows every time. Storage rows are in loaded
+    // order, so a pass over them restores it without a comparison sort.
+    std::vector<bool> inView(m_rowIds.size(), false);
+    for (uint32_t row : m_view)
+        inView[row] = true;
+    m_view.clear();
+    for (size_t row = 0; row < inView.size(); ++row) {
+        if (inView[row])
+            m_view.push_back(uint32_t(row));
+    }
     if (m_sort.isEmpty())
         return;
-    for (const SortKey& key : m_sort) {
-        if (m_columns[size_t(key.field)]->kind == FieldKind::Text)
-            m_columns[size_t(key.field)]->ensureRanks();
+    // Least significant key first: every pass is a stable counting sort of the rows by one key's
+    // dense ranks, so an earlier key decides and its ties keep the order of the later keys, down to
+    // the loaded order. Ranks compare per distinct value, so no row pair is ever compared.
+    std::vector<quint32> ranks(m_rowIds.size(), 0);
+    for (auto key = m_sort.crbegin(); key != m_sort.crend(); ++key) {
+        const quint32 top = m_columns[size_t(key->field)]->rankRows(m_view, ranks);
+        if (key->order == Qt::DescendingOrder) {
+            for (uint32_t row : m_view)
+                ranks[row] = top - ranks[row]; // nulls last
+        }
+        stableSortByRank(m_view, ranks, top);
     }
-    std::stable_sort(m_view.begin(), m_view.end(),
-                     [this](uint32_t a, uint32_t b) { return compareRows(a, b) < 0; });
 }
 
 void Dataset::setSort(const QList<SortKey>& keys)

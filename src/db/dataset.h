@@ -134,9 +134,11 @@ public:
     // Deletes the current row from the update table (when set) and from memory; a pending edit goes
     // with it, an appended row is just cancelled. Nothing happens on an empty set.
     void deleteRecord();
+    // Both emit readOnlyChanged when they change something, so that controls can enable their
+    // edit commands at once.
     bool isFieldReadOnly(int field) const;
     void setFieldReadOnly(int field, bool readOnly);
-    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
 
     // In-memory sort by several fields, each with its direction; nulls first in ascending order.
@@ -170,6 +172,8 @@ Q_SIGNALS:
     // The current row changed (another row, or the same position after a reload).
     void afterScroll();
     void stateChanged(Dataset::State state);
+    // setReadOnly or setFieldReadOnly changed what may be edited.
+    void readOnlyChanged();
     // Views: everything changed (open, close, filter) …
     void aboutToReset();
     void reset();
@@ -212,7 +216,6 @@ private:
     bool signalsAllowed() const { return m_disableCount == 0; }
     template <typename Signal, typename... Args> void emitToViews(Signal signal, Args... args);
     bool passes(size_t row) const;
-    int compareRows(size_t a, size_t b) const;
     void reparseConditions();
 
     Connection* m_connection = nullptr;

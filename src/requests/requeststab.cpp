@@ -45,7 +45,9 @@ QToolButton* toolButton(const QString& caption, const QString& hint, const QIcon
     button->setIcon(icon);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIconSize(QSize(16, 16));
-    button->setFixedSize(ui::px(100), ui::px(41));
+    // The caption under the picture needs its full line, whatever the fallback font's height.
+    button->setFixedSize(std::max(ui::px(100), button->sizeHint().width()),
+                         std::max(ui::px(41), button->sizeHint().height()));
     // Framed on all four sides, as the request toolbar's buttons are.
     button->setAutoRaise(false);
     return button;
@@ -217,6 +219,7 @@ QWidget* RequestsTab::buildToolbar()
     cxDBNavigator2->setDataset(&MemTableEh_za);
     cxDBNavigator2->setVisibleButtons({RecordNavigator::Button::First, RecordNavigator::Button::Prior,
                                        RecordNavigator::Button::Next, RecordNavigator::Button::Last});
+    cxDBNavigator2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     ToolButton1 = toolButton(QStringLiteral("Новая заявка"), QStringLiteral("Новая заявка"),
                              toolbaricons::newRequest());

@@ -266,7 +266,7 @@ void ShortageTab::resetForStart()
 {
     MemTableEh_Def.close();
     GroupBox_f->setEnabled(false);
-    DBGridEh_def->setTwoLevelTitles(true);
+    DBGridEh_def->setMultiLineTitles(true);
 }
 
 // ---------------------------------------------------------------------------------------------

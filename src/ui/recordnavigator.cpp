@@ -155,6 +155,7 @@ void RecordNavigator::setDataset(Dataset* dataset)
         connect(dataset, &Dataset::stateChanged, this, &RecordNavigator::updateButtons);
         connect(dataset, &Dataset::rowRemoved, this, &RecordNavigator::updateButtons);
         connect(dataset, &Dataset::rowInserted, this, &RecordNavigator::updateButtons);
+        connect(dataset, &Dataset::readOnlyChanged, this, &RecordNavigator::updateButtons);
         // A new open renews the row ids: an old bookmark would name an unrelated row.
         connect(dataset, &Dataset::afterOpen, this, [this] { m_bookmark = -1; });
     }

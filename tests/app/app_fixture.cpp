@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 
 #include "requests/requeststab.h"
+#include "ui/datagrid.h"
 
 #include <QDir>
 #include <QTest>
@@ -54,6 +55,19 @@ TTek_polz AppFixture::plain21()
 TTek_polz AppFixture::cribPlanner()
 {
     return user(2, "14", true, true, false);
+}
+TTek_polz AppFixture::nobody()
+{
+    return user(0, "", true, false, false);
+}
+
+bool columnShown(DataGrid* grid, const QString& field)
+{
+    for (const GridColumn& column : grid->columns()) {
+        if (column.field == field)
+            return column.visible;
+    }
+    return false;
 }
 
 QStringList AppFixture::log() const

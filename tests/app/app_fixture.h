@@ -27,6 +27,7 @@ public:
     static TTek_polz crib12();      // Призн_ИРК only, workshop "12"
     static TTek_polz plain21();     // no role flag, workshop "21"
     static TTek_polz cribPlanner(); // Призн_ИРК and Призн_ОПП, workshop "14"
+    static TTek_polz nobody();      // Призн_ИРК with workshop code 0: an empty request list
 
     TestDatabase db;
     ScriptedMessages messages;
@@ -45,6 +46,10 @@ public:
 private:
     ScopedServices m_services;
 };
+
+class DataGrid;
+// Whether a grid shows the column of a field.
+bool columnShown(DataGrid* grid, const QString& field);
 
 // Where test pictures go: $DEFICIT_TEST_OUTPUT, or /tmp.
 QString testPicturePath(const QString& fileName);

@@ -26,15 +26,6 @@ QString lines(qint64 code)
         .arg(code);
 }
 
-bool columnShown(DataGrid* grid, const QString& field)
-{
-    for (const GridColumn& column : grid->columns()) {
-        if (column.field == field)
-            return column.visible;
-    }
-    return false;
-}
-
 QStringList editableColumns(DataGrid* grid)
 {
     QStringList fields;
@@ -60,9 +51,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("workshopColumn");
         QTest::addColumn<bool>("planningMenu");
         QTest::addColumn<int>("requests");
-        TTek_polz noWorkshop = AppFixture::crib12();
-        noWorkshop.КодЦеха = 0;
-        noWorkshop.Цех.clear();
         QTest::newRow("administrator")
             << AppFixture::admin() << allRequests << QStringLiteral("Заявки ") << true << true << 60;
         QTest::newRow("planner") << AppFixture::planner() << allRequests << QStringLiteral("Заявки ") << true
@@ -73,8 +61,8 @@ private Q_SLOTS:
                                         << QStringLiteral("Заявки  цеха  12") << false << false << 12;
         QTest::newRow("no role") << AppFixture::plain21() << workshopRequests(3) << QStringLiteral("Заявки ")
                                  << true << false << 12;
-        QTest::newRow("workshop code 0")
-            << noWorkshop << workshopRequests(0) << QStringLiteral("Заявки  цеха  ") << false << false << 0;
+        QTest::newRow("workshop code 0") << AppFixture::nobody() << workshopRequests(0)
+                                         << QStringLiteral("Заявки  цеха  ") << false << false << 0;
     }
     void setsItselfUpForTheRole()
     {
@@ -180,9 +168,7 @@ private Q_SLOTS:
     void refreshOfAnEmptyListReadsNoLines()
     {
         AppFixture app;
-        TTek_polz nobody = AppFixture::crib12();
-        nobody.КодЦеха = 0;
-        app.start(nobody);
+        app.start(AppFixture::nobody());
         app.clearLog();
         app.gl->TabSheet_za->ToolButton3Click();
         QCOMPARE(app.log(), (QStringList{workshopRequests(0), lines(0)}));

@@ -14,15 +14,6 @@
 
 namespace {
 
-bool columnShown(DataGrid* grid, const QString& field)
-{
-    for (const GridColumn& column : grid->columns()) {
-        if (column.field == field)
-            return column.visible;
-    }
-    return false;
-}
-
 const QString periodProcedure = QStringLiteral("exec prov_add_Период_ТипОсн");
 
 } // namespace

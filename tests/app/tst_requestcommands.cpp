@@ -125,9 +125,7 @@ private Q_SLOTS:
     void approvesEvenAnEmptyListWithCodeZero()
     {
         AppFixture app;
-        TTek_polz nobody = AppFixture::crib12();
-        nobody.КодЦеха = 0;
-        app.start(nobody);
+        app.start(AppFixture::nobody());
         app.clearLog();
         app.messages.enqueueAnswer(QMessageBox::Yes);
         app.gl->TabSheet_za->BitBtn_utv->click();

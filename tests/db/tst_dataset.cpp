@@ -2,7 +2,9 @@
 #include "db/dataset.h"
 #include "db/dberror.h"
 
+#include <QCollator>
 #include <QDate>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,6 +39,83 @@ QString column(const Dataset& ds, int field = 0)
     for (int pos = 0; pos < ds.recordCount(); ++pos)
         texts << ds.textAt(pos, field);
     return texts.join(u',');
+}
+
+// Two hundred rows with many ties and nulls in every kind: negative numbers, -0.0 beside 0.0, moments
+// before 1970, texts that differ only in case or in е/ё, digits, Latin and punctuation. The "Ид"
+// column numbers the rows in loaded order.
+void openVaried(Dataset& ds)
+{
+    const QVariantList integers = {QVariant(), -3, -1, 0, 2, 7};
+    const QVariantList numbers = {QVariant(), -1.5, -0.0, 0.0, 2.25, 1e9, -1e9};
+    const QVariantList flags = {QVariant(), true, false};
+    const QVariantList texts = {QVariant(),  u"ёлка"_s,   u"Елка"_s, u"елка"_s,  u"Ель"_s,    u"abc"_s,
+                                u"ABC"_s,    u"Б-12"_s,   u"б 12"_s, u"б.12"_s,  u"10"_s,     u"9"_s,
+                                u"Яблоко"_s, u"яблоко"_s, u"(x)"_s,  u"Цех 1"_s, u"Цех 10"_s, u"Цех 2"_s};
+    const QVariantList dates = {QVariant(), QDate(1899, 12, 31), QDate(2024, 1, 1), QDate(2024, 2, 29)};
+    const QVariantList moments = {QVariant(), QDateTime(QDate(1960, 5, 1), QTime(8, 0)),
+                                  QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
+                                  QDateTime(QDate(2024, 1, 1), QTime(0, 0, 1))};
+    QRandomGenerator random(2024);
+    const auto pick = [&random](const QVariantList& values) { return values[random.bounded(values.size())]; };
+    QList<QVariantList> rows;
+    for (int id = 1; id <= 200; ++id)
+        rows.append(
+            {id, pick(integers), pick(numbers), pick(flags), pick(texts), pick(dates), pick(moments)});
+    ds.openWith({{u"Ид"_s, FieldKind::Integer},
+                 {u"Целое"_s, FieldKind::Integer},
+                 {u"Число"_s, FieldKind::Number},
+                 {u"Флаг"_s, FieldKind::Boolean},
+                 {u"Текст"_s, FieldKind::Text},
+                 {u"Дата"_s, FieldKind::Date},
+                 {u"Момент"_s, FieldKind::DateTime}},
+                rows);
+}
+
+// The order a plain stable comparison sort gives the dataset's rows under the keys: nulls first,
+// texts in Russian collation ignoring case. Returns the "Ид" values joined, as column() does.
+QString comparisonSortIds(const Dataset& ds, const QList<Dataset::SortKey>& keys)
+{
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto compareValues = [&](const QVariant& a, const QVariant& b, FieldKind kind) {
+        if (a.isNull() || b.isNull())
+            return int(b.isNull()) - int(a.isNull());
+        switch (kind) {
+        case FieldKind::Text:
+            return collator.compare(a.toString(), b.toString());
+        case FieldKind::Number:
+            return a.toDouble() < b.toDouble() ? -1 : (b.toDouble() < a.toDouble() ? 1 : 0);
+        case FieldKind::DateTime:
+            return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
+        case FieldKind::Date:
+            return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
+        default:
+            return a.toLongLong() < b.toLongLong() ? -1 : (b.toLongLong() < a.toLongLong() ? 1 : 0);
+        }
+    };
+    QList<QVariantList> rows;
+    for (int pos = 0; pos < ds.recordCount(); ++pos) {
+        QVariantList row;
+        for (int f = 0; f < ds.fieldCount(); ++f)
+            row << ds.valueAt(pos, f);
+        rows << row;
+    }
+    std::sort(rows.begin(), rows.end(), [](const QVariantList& a, const QVariantList& b) {
+        return a[0].toInt() < b[0].toInt(); // loaded order
+    });
+    std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList& a, const QVariantList& b) {
+        for (const Dataset::SortKey& key : keys) {
+            const int c = compareValues(a[key.field], b[key.field], ds.field(key.field).kind);
+            if (c != 0)
+                return key.order == Qt::AscendingOrder ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    QStringList ids;
+    for (const QVariantList& row : rows)
+        ids << row[0].toString();
+    return ids.join(u',');
 }
 
 QList<Dataset::SortKey> sortKeys(const Dataset& ds, const QString& keyList)
@@ -83,6 +162,8 @@ private Q_SLOTS:
     void shouldSortStably_data();
     void shouldSortStably();
     void shouldSortCyrillicAsInADictionary();
+    void shouldSortAsAComparisonSortWould_data();
+    void shouldSortAsAComparisonSortWould();
     void shouldKeepCursorOnItsRowThroughSortAndFilter();
     void shouldFilter_data();
     void shouldFilter();
@@ -258,6 +339,43 @@ void tst_Dataset::shouldSortCyrillicAsInADictionary()
     QCOMPARE(column(ds), u"Абрикос,банан,Вишня,Ёж,ель,жук,яблоко"_s);
 }
 
+void tst_Dataset::shouldSortAsAComparisonSortWould_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("integer") << u"Целое+"_s;
+    QTest::newRow("number_descending") << u"Число-"_s;
+    QTest::newRow("flag") << u"Флаг+"_s;
+    QTest::newRow("text") << u"Текст+"_s;
+    QTest::newRow("text_descending") << u"Текст-"_s;
+    QTest::newRow("date") << u"Дата+"_s;
+    QTest::newRow("moment_descending") << u"Момент-"_s;
+    QTest::newRow("three_keys") << u"Текст+,Число-,Целое+"_s;
+    QTest::newRow("three_keys_reversed_directions") << u"Флаг-,Момент+,Текст-"_s;
+}
+
+// Against an independent comparison sort: the whole set, a filtered part of it, and again after an
+// edit brought a new text in.
+void tst_Dataset::shouldSortAsAComparisonSortWould()
+{
+    QFETCH(QString, keys);
+    Dataset ds;
+    openVaried(ds);
+    const QList<Dataset::SortKey> sort = sortKeys(ds, keys);
+    ds.setSort(sort);
+    QCOMPARE(column(ds), comparisonSortIds(ds, sort));
+
+    ds.setFieldCondition(ds.requireField(u"Целое"_s), u">0"_s);
+    QVERIFY(ds.recordCount() > 0 && ds.recordCount() < ds.totalRecordCount());
+    QCOMPARE(column(ds), comparisonSortIds(ds, sort));
+
+    ds.clearFieldConditions();
+    ds.setValueAt(0, ds.requireField(u"Текст"_s), u"ёж"_s);
+    ds.setValueAt(1, ds.requireField(u"Число"_s), -7.0);
+    ds.post();
+    ds.setSort(sort);
+    QCOMPARE(column(ds), comparisonSortIds(ds, sort));
+}
+
 void tst_Dataset::shouldKeepCursorOnItsRowThroughSortAndFilter()
 {
     Dataset ds;
@@ -423,10 +541,15 @@ void tst_Dataset::shouldRefuseChangesWhenReadOnly()
 {
     Dataset ds;
     openSample(ds);
+    QSignalSpy readOnlyChanges(&ds, &Dataset::readOnlyChanged);
     ds.setFieldReadOnly(1, true);
+    ds.setFieldReadOnly(1, true);
+    QCOMPARE(readOnlyChanges.count(), 1); // only a change is announced
     QVERIFY_THROWS_EXCEPTION(DbError, ds.setValue(1, u"x"_s));
     QCOMPARE(ds.state(), Dataset::State::Browse);
     ds.setReadOnly(true);
+    ds.setReadOnly(true);
+    QCOMPARE(readOnlyChanges.count(), 2);
     QVERIFY_THROWS_EXCEPTION(DbError, ds.setValue(2, 1.0));
     QVERIFY_THROWS_EXCEPTION(DbError, ds.append());
     QVERIFY_THROWS_EXCEPTION(DbError, ds.deleteRecord());
