@@ -5,6 +5,7 @@
 #include "requests/requeststab.h"
 #include "ui/datagrid.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -205,10 +206,20 @@ private Q_SLOTS:
         sp.first();
         const qint64 firstId = sp.value(QStringLiteral("ID")).toLongLong();
         const qint64 secondId = sp.valueAt(1, sp.fieldIndex(QStringLiteral("ID"))).toLongLong();
-        tab.show();
-        tab.DBGridEh_za_sp->setFocus();
-        sp.setValue(QStringLiteral("КолЗаказ"), 17);
-        QTest::keyClick(tab.DBGridEh_za_sp, Qt::Key_Down);
+        app.gl->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.gl.get()));
+        app.gl->activateWindow();
+        // Type into the cell's editor, as the user does, and press Down in it.
+        DataGrid* grid = tab.DBGridEh_za_sp;
+        const QModelIndex cell = grid->model()->index(0, sp.fieldIndex(QStringLiteral("КолЗаказ")));
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("17"));
+        QTest::keyClick(editor, Qt::Key_Down);
         QCOMPARE(
             app.db.value(QStringLiteral("SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = ?"), {firstId})
                 .toInt(),
