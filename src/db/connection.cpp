@@ -195,7 +195,7 @@ FieldKind Connection::kindOf(const QSqlField& field) const
     return kindFromMetaType(field.metaType().id());
 }
 
-void Connection::fail(const QString& driverText, const QString& statement)
+void Connection::fail(const QString& driverText, const QString& statement) const
 {
     qCWarning(lcDb) << "statement failed:" << statement << driverText;
     throw DbError(driverText, statement);
@@ -230,51 +230,20 @@ ProcedureResult Connection::runEmbeddedProcedure(const QString& name, const QVar
     }
 }
 
-void Connection::exec(const QString& text)
+ProcedureResult Connection::runExecText(const QString& text)
 {
-    if (m_backend == Backend::Embedded && tsql::isExec(text)) {
-        m_log.append(text);
-        try {
-            const auto call = tsql::parseExec(text);
-            runEmbeddedProcedure(call->name, call->arguments);
-        } catch (const DbError& e) {
-            throw DbError(e.text(), text);
-        }
-        return;
+    m_log.append(text);
+    try {
+        const auto call = tsql::parseExec(text);
+        return runEmbeddedProcedure(call->name, call->arguments);
+    } catch (const DbError& e) {
+        throw DbError(e.text(), text);
     }
-    const QString sql = prepareText(text);
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        fail(errorText(q.lastError()), text);
 }
 
-QueryResult Connection::query(const QString& text)
+QueryResult Connection::readRows(QSqlQuery& q, const QString& text) const
 {
     QueryResult result;
-    if (m_backend == Backend::Embedded && tsql::isExec(text)) {
-        m_log.append(text);
-        ProcedureResult rows;
-        try {
-            const auto call = tsql::parseExec(text);
-            rows = runEmbeddedProcedure(call->name, call->arguments);
-        } catch (const DbError& e) {
-            throw DbError(e.text(), text);
-        }
-        result.columns = rows.columns;
-        for (const QString& column : rows.columns) {
-            const auto it = m_columnKinds.constFind(column);
-            result.kinds.append(it != m_columnKinds.cend() ? *it : FieldKind::Text);
-        }
-        for (const QVariantList& row : std::as_const(rows.rows)) {
-            QVariantList values;
-            for (qsizetype i = 0; i < row.size(); ++i)
-                values.append(fieldtext::normalise(row[i], result.kinds.value(i, FieldKind::Text)));
-            result.rows.append(values);
-        }
-        return result;
-    }
-    QSqlQuery q = openQuery(text);
     const QSqlRecord record = q.record();
     for (int i = 0; i < record.count(); ++i) {
         result.columns.append(cleanColumnName(record.fieldName(i)));
@@ -290,6 +259,41 @@ QueryResult Connection::query(const QString& text)
     if (q.lastError().isValid())
         fail(errorText(q.lastError()), text);
     return result;
+}
+
+void Connection::exec(const QString& text)
+{
+    if (m_backend == Backend::Embedded && tsql::isExec(text)) {
+        runExecText(text);
+        return;
+    }
+    const QString sql = prepareText(text);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        fail(errorText(q.lastError()), text);
+}
+
+QueryResult Connection::query(const QString& text)
+{
+    if (m_backend == Backend::Embedded && tsql::isExec(text)) {
+        const ProcedureResult rows = runExecText(text);
+        QueryResult result;
+        result.columns = rows.columns;
+        for (const QString& column : rows.columns) {
+            const auto it = m_columnKinds.constFind(column);
+            result.kinds.append(it != m_columnKinds.cend() ? *it : FieldKind::Text);
+        }
+        for (const QVariantList& row : std::as_const(rows.rows)) {
+            QVariantList values;
+            for (qsizetype i = 0; i < row.size(); ++i)
+                values.append(fieldtext::normalise(row[i], result.kinds.value(i, FieldKind::Text)));
+            result.rows.append(values);
+        }
+        return result;
+    }
+    QSqlQuery q = openQuery(text);
+    return readRows(q, text);
 }
 
 QSqlQuery Connection::openQuery(const QString& text)
@@ -344,23 +348,7 @@ QueryResult Connection::execBound(const QString& text, const QVariantList& value
         q.bindValue(int(i), m_backend == Backend::Embedded ? bindableForSqlite(values[i]) : values[i]);
     if (!q.exec())
         fail(errorText(q.lastError()), text);
-    QueryResult result;
-    if (q.isSelect()) {
-        const QSqlRecord record = q.record();
-        for (int i = 0; i < record.count(); ++i) {
-            result.columns.append(cleanColumnName(record.fieldName(i)));
-            result.kinds.append(kindOf(record.field(i)));
-        }
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < record.count(); ++i)
-                row.append(fieldtext::normalise(q.value(i), result.kinds[i]));
-            result.rows.append(row);
-        }
-        if (q.lastError().isValid())
-            fail(errorText(q.lastError()), text);
-    }
-    return result;
+    return q.isSelect() ? readRows(q, text) : QueryResult();
 }
 
 QStringList Connection::procedureParameters(const QString& name)

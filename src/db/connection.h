@@ -106,7 +106,11 @@ private:
     Connection(Backend backend, const QString& name);
     QString prepareText(const QString& text); // logs and adapts
     ProcedureResult runEmbeddedProcedure(const QString& name, const QVariantList& args);
-    [[noreturn]] void fail(const QString& driverText, const QString& statement);
+    // An "exec name a,b" text on the embedded back end: logged, parsed and run; errors name the text.
+    ProcedureResult runExecText(const QString& text);
+    // Every row of an executed query, normalised to its columns' kinds.
+    QueryResult readRows(QSqlQuery& q, const QString& text) const;
+    [[noreturn]] void fail(const QString& driverText, const QString& statement) const;
     void loadColumnKinds();
 
     Backend m_backend;

@@ -21,6 +21,19 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A null that carries the kind's type, as a null cell reads and as a null is bound, so that the
+// driver binds a typed null.
+QVariant typedNull(FieldKind kind)
+{
+    static const QMetaType::Type types[] = {QMetaType::LongLong, QMetaType::Double, QMetaType::Bool,
+                                            QMetaType::QString,  QMetaType::QDate,  QMetaType::QDateTime};
+    return QVariant(QMetaType(types[int(kind)]));
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Typed column storage
 
@@ -170,12 +183,8 @@ struct Dataset::Column
 
     QVariant get(size_t row) const
     {
-        if (nulls[row]) {
-            static const QMetaType::Type types[] = {QMetaType::LongLong, QMetaType::Double,
-                                                    QMetaType::Bool,     QMetaType::QString,
-                                                    QMetaType::QDate,    QMetaType::QDateTime};
-            return QVariant(QMetaType(types[int(kind)]));
-        }
+        if (nulls[row])
+            return typedNull(kind);
         switch (kind) {
         case FieldKind::Integer:
             return QVariant(ints[row]);
@@ -380,12 +389,7 @@ void Dataset::open()
     }
     if (query.lastError().isValid())
         throw DbError(query.lastError().text(), m_commandText);
-    for (auto& column : columns)
-        column->finishLoad();
-    m_rowIds.resize(rows);
-    std::iota(m_rowIds.begin(), m_rowIds.end(), m_nextRowId);
-    m_nextRowId += RowId(rows);
-    finishOpen(std::move(fields), std::move(columns));
+    finishOpen(std::move(fields), std::move(columns), rows);
 }
 
 void Dataset::openWith(const QList<Field>& fields, const QList<QVariantList>& rows)
@@ -403,16 +407,17 @@ void Dataset::openWith(const QList<Field>& fields, const QList<QVariantList>& ro
             columns[i]->appendRaw(fieldtext::normalise(raw, newFields[i].kind));
         }
     }
-    for (auto& column : columns)
-        column->finishLoad();
-    m_rowIds.resize(size_t(rows.size()));
-    std::iota(m_rowIds.begin(), m_rowIds.end(), m_nextRowId);
-    m_nextRowId += RowId(rows.size());
-    finishOpen(std::move(newFields), std::move(columns));
+    finishOpen(std::move(newFields), std::move(columns), size_t(rows.size()));
 }
 
-void Dataset::finishOpen(std::vector<Field> fields, std::vector<std::unique_ptr<Column>> columns)
+void Dataset::finishOpen(std::vector<Field> fields, std::vector<std::unique_ptr<Column>> columns,
+                         size_t rowCount)
 {
+    for (auto& column : columns)
+        column->finishLoad();
+    m_rowIds.resize(rowCount);
+    std::iota(m_rowIds.begin(), m_rowIds.end(), m_nextRowId);
+    m_nextRowId += RowId(rowCount);
     emitToViews(&Dataset::aboutToReset);
     m_fields = std::move(fields);
     m_columns = std::move(columns);
@@ -905,14 +910,9 @@ void Dataset::removeViewRow(int position)
 
 namespace {
 
-// Bound values carry their type even when null, so that the driver binds a typed null.
 QVariant boundValue(const QVariant& value, FieldKind kind)
 {
-    if (!value.isNull() && value.isValid())
-        return value;
-    static const QMetaType::Type types[] = {QMetaType::LongLong, QMetaType::Double, QMetaType::Bool,
-                                            QMetaType::QString,  QMetaType::QDate,  QMetaType::QDateTime};
-    return QVariant(QMetaType(types[int(kind)]));
+    return !value.isNull() && value.isValid() ? value : typedNull(kind);
 }
 
 } // namespace

@@ -194,8 +194,9 @@ private:
     void requireWritable() const;
     void requireCurrentRow() const;
     Connection& requireConnection() const;
-    // Opens on loaded fields and columns: re-applies filter and sort, emits the open signals.
-    void finishOpen(std::vector<Field> fields, std::vector<std::unique_ptr<Column>> columns);
+    // Opens on loaded fields and columns of rowCount rows: gives the rows new ids, re-applies filter
+    // and sort, emits the open signals.
+    void finishOpen(std::vector<Field> fields, std::vector<std::unique_ptr<Column>> columns, size_t rowCount);
     // Rows that pass the filter, sorted; a reset for views; the cursor stays on `keep` if it passes.
     void rebuildView(RowId keep);
     void collectView(); // the rows that pass, in sort order

@@ -268,6 +268,13 @@ enum class CompareOp
     GreaterOrEqual
 };
 
+// The comparison signs, two-character ones first, so that a match on a text's start takes "<=" and
+// not "<".
+constexpr std::pair<QStringView, CompareOp> comparisonSigns[] = {
+    {u"<>", CompareOp::NotEqual},       {u"!=", CompareOp::NotEqual}, {u"<=", CompareOp::LessOrEqual},
+    {u">=", CompareOp::GreaterOrEqual}, {u"=", CompareOp::Equal},     {u"<", CompareOp::Less},
+    {u">", CompareOp::Greater}};
+
 struct Comparison final : Node
 {
     Comparison(CompareOp o, NodePtr l, NodePtr r) : op(o), left(std::move(l)), right(std::move(r)) {}
@@ -572,12 +579,7 @@ private:
         NodePtr left = parseSum();
         const Token& t = current();
         if (t.type == Token::Type::Operator) {
-            static const std::pair<QStringView, CompareOp> ops[] = {
-                {u"=", CompareOp::Equal},          {u"<>", CompareOp::NotEqual},
-                {u"!=", CompareOp::NotEqual},      {u"<", CompareOp::Less},
-                {u">", CompareOp::Greater},        {u"<=", CompareOp::LessOrEqual},
-                {u">=", CompareOp::GreaterOrEqual}};
-            for (const auto& [text, op] : ops) {
+            for (const auto& [text, op] : comparisonSigns) {
                 if (t.text == text) {
                     ++m_pos;
                     return std::make_unique<Comparison>(op, std::move(left), parseSum());
@@ -604,22 +606,16 @@ private:
         return left;
     }
 
-    NodePtr parseSum()
-    {
-        NodePtr left = parseProduct();
-        while (isOperator(current(), u"+") || isOperator(current(), u"-")) {
-            const char op = char(take().text.at(0).unicode());
-            left = std::make_unique<Arithmetic>(op, std::move(left), parseProduct());
-        }
-        return left;
-    }
+    NodePtr parseSum() { return parseArithmetic(&Parser::parseProduct, u"+", u"-"); }
+    NodePtr parseProduct() { return parseArithmetic(&Parser::parseUnary, u"*", u"/"); }
 
-    NodePtr parseProduct()
+    // One left-associative level of arithmetic: operand { (first | second) operand }.
+    NodePtr parseArithmetic(NodePtr (Parser::*operand)(), QStringView first, QStringView second)
     {
-        NodePtr left = parseUnary();
-        while (isOperator(current(), u"*") || isOperator(current(), u"/")) {
+        NodePtr left = (this->*operand)();
+        while (isOperator(current(), first) || isOperator(current(), second)) {
             const char op = char(take().text.at(0).unicode());
-            left = std::make_unique<Arithmetic>(op, std::move(left), parseUnary());
+            left = std::make_unique<Arithmetic>(op, std::move(left), (this->*operand)());
         }
         return left;
     }
@@ -706,11 +702,7 @@ std::shared_ptr<FilterExpression> FilterExpression::fieldCondition(int field, Fi
                                                                    const QString& condition)
 {
     const QString trimmed = condition.trimmed();
-    static const std::pair<QStringView, CompareOp> ops[] = {
-        {u"<>", CompareOp::NotEqual},       {u"!=", CompareOp::NotEqual}, {u"<=", CompareOp::LessOrEqual},
-        {u">=", CompareOp::GreaterOrEqual}, {u"=", CompareOp::Equal},     {u"<", CompareOp::Less},
-        {u">", CompareOp::Greater}};
-    for (const auto& [text, op] : ops) {
+    for (const auto& [text, op] : comparisonSigns) {
         if (!trimmed.startsWith(text))
             continue;
         const QString operand = trimmed.mid(text.size()).trimmed();

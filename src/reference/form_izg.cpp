@@ -28,14 +28,10 @@ TForm_Izg::TForm_Izg(TDM& DM, QWidget* parent) : QDialog(parent), m_dm(DM)
         {QStringLiteral("Предприятие"), {}, 107, 0, true},
         {QStringLiteral("Примечание"), {}, 98, 0, true},
     });
-    DBGridEh_Izg->setFitWidths(true);
+    DBGridEh_Izg->useListSwitches();
     DBGridEh_Izg->setFilterRowVisible(true);
     DBGridEh_Izg->setRecordNumbersVisible(true);
     DBGridEh_Izg->setIncrementalSearch(true);
-    DBGridEh_Izg->setMultiSelect(true);
-    DBGridEh_Izg->setToolTipsEnabled(true);
-    DBGridEh_Izg->setColumnsMovable(true);
-    DBGridEh_Izg->setColumnsResizable(true);
     DBGridEh_Izg->setKeyHook([this](QKeyEvent* event) { return DBGridEh_IzgKeyDown(event->key()); });
 
     Panel1 = new QWidget;

@@ -40,13 +40,9 @@ TForm_Period::TForm_Period(Connection& ADOConnection1, QWidget* parent)
         {QStringLiteral("КолМесяцев"), {}, 0, 0, true},
     });
     DBGridEh2->setReadOnly(true);
-    DBGridEh2->setFitWidths(true);
+    DBGridEh2->useListSwitches();
     DBGridEh2->setFilterRowVisible(true);
     DBGridEh2->setRecordNumbersVisible(true);
-    DBGridEh2->setMultiSelect(true);
-    DBGridEh2->setToolTipsEnabled(true);
-    DBGridEh2->setColumnsMovable(true);
-    DBGridEh2->setColumnsResizable(true);
 
     auto* bottom = new QWidget;
     bottom->setFixedHeight(ui::px(41));

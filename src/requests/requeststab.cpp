@@ -148,13 +148,9 @@ void RequestsTab::buildRequestGrid()
         {QStringLiteral("Create_user"), QStringLiteral("Создал"), 50, 0, false},
     });
     DBGridEh_za->setReadOnly(true);
-    DBGridEh_za->setFitWidths(true);
+    DBGridEh_za->useListSwitches();
     DBGridEh_za->setFilterRowVisible(true);
     DBGridEh_za->setRecordNumbersVisible(true);
-    DBGridEh_za->setMultiSelect(true);
-    DBGridEh_za->setToolTipsEnabled(true);
-    DBGridEh_za->setColumnsMovable(true);
-    DBGridEh_za->setColumnsResizable(true);
     DBGridEh_za->setCellPainter([this](int position, int field, CellColours& colours) {
         DBGridEh_zaDrawColumnCell(position, field, colours);
     });
@@ -193,12 +189,8 @@ void RequestsTab::buildLinesGrid()
         {QStringLiteral("КодДСЕ"), {}, 63, 0, false, true},
     });
     DBGridEh_za_sp->setReadOnly(false);
-    DBGridEh_za_sp->setFitWidths(true);
+    DBGridEh_za_sp->useListSwitches();
     DBGridEh_za_sp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DBGridEh_za_sp->setMultiSelect(true);
-    DBGridEh_za_sp->setToolTipsEnabled(true);
-    DBGridEh_za_sp->setColumnsMovable(true);
-    DBGridEh_za_sp->setColumnsResizable(true);
     // Lines are deleted only by the line command, which checks the approval first.
     DBGridEh_za_sp->setRowDeletion(DataGrid::RowDeletion::Off);
     DBGridEh_za_sp->setCellPainter([this](int position, int field, CellColours& colours) {

@@ -294,6 +294,15 @@ void DataGrid::showEvent(QShowEvent* event)
     fitColumns();
 }
 
+void DataGrid::useListSwitches()
+{
+    setFitWidths(true);
+    setMultiSelect(true);
+    setToolTipsEnabled(true);
+    setColumnsMovable(true);
+    setColumnsResizable(true);
+}
+
 void DataGrid::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;

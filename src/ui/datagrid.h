@@ -80,6 +80,9 @@ public:
     void fitColumns();
 
     // Grid switches.
+    // The ones that the program's list grids share, in one call: widths fitted to the grid, extended
+    // selection, tool tips for texts that do not fit, columns that the user may move and resize.
+    void useListSwitches();
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
     void setFilterRowVisible(bool on);

@@ -70,14 +70,16 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
+    const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
     if (!showsOnlyCheckBox(item)) {
-        QStyledItemDelegate::paint(painter, option, index);
+        // What the base class's paint() does, without running initStyleOption (and with it the
+        // cell-painting hook) a second time for every cell.
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
         return;
     }
     // The styles put an item's check box at its left edge, before the text; alone in its cell it
     // belongs in the middle. The cell (background, selection, focus) is drawn without the box,
     // then the box as the style draws it in an item.
-    const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
     QStyleOptionViewItem cell = item;
     cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, item.widget);

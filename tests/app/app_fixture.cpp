@@ -3,7 +3,6 @@
 #include "requests/requeststab.h"
 #include "ui/datagrid.h"
 
-#include <QDir>
 #include <QTest>
 
 AppFixture::AppFixture(TestDatabase::Content content) : db(content), m_services({&messages, &modals}) {}
@@ -92,13 +91,4 @@ void AppFixture::selectRequest(qint64 code)
     }();
     QVERIFY2(position >= 0, "no such request in the list");
     list.setCurrentRow(position);
-}
-
-QString testPicturePath(const QString& fileName)
-{
-    QString folder = qEnvironmentVariable("DEFICIT_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(fileName);
 }

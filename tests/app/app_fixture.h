@@ -50,6 +50,3 @@ private:
 class DataGrid;
 // Whether a grid shows the column of a field.
 bool columnShown(DataGrid* grid, const QString& field);
-
-// Where test pictures go: $DEFICIT_TEST_OUTPUT, or /tmp.
-QString testPicturePath(const QString& fileName);

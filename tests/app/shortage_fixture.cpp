@@ -6,7 +6,6 @@
 #include "ui/messages.h"
 #include "ui/services.h"
 
-#include <QDir>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -119,15 +118,6 @@ void FakeRequests::showRequestTab()
 QString approvalWarning()
 {
     return u"Заявка уже утверждена в цехе!\rИзменение невозможно!\rСначала нужно снять отметку об утверждении."_s;
-}
-
-QString outputPath(const QString& fileName)
-{
-    QString folder = qEnvironmentVariable("DEFICIT_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(fileName);
 }
 
 } // namespace shortagefixture

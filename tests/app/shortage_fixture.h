@@ -65,9 +65,6 @@ private:
 // The approval warning as prov_utv shows it.
 QString approvalWarning();
 
-// Where test pictures go: $DEFICIT_TEST_OUTPUT, or /tmp.
-QString outputPath(const QString& fileName);
-
 // The shortage tab of a freshly created main window over the small plant, for a signed-in user,
 // with scripted messages and the fake request operations. The statement log starts empty.
 class Harness

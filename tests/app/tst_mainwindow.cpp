@@ -2,6 +2,7 @@
 
 #include "app_fixture.h"
 
+#include "common/testoutput.h"
 #include "requests/requeststab.h"
 #include "ui/datagrid.h"
 
@@ -262,7 +263,7 @@ private Q_SLOTS:
         app.selectRequest(57); // the approved request 58 stands next to the current row
         QVERIFY(QTest::qWaitForWindowExposed(app.gl.get()));
         const QImage image = app.gl->grab().toImage();
-        QVERIFY(image.save(testPicturePath(QStringLiteral("main_window_requests.png"))));
+        QVERIFY(image.save(testOutputPath(QStringLiteral("main_window_requests.png"))));
         // Every cell of an approved request's row is light green.
         RequestsTab& tab = *app.gl->TabSheet_za;
         const int approvedRow = tab.MemTableEh_za.currentRow() + 1;

@@ -3,6 +3,7 @@
 
 #include "app_fixture.h"
 
+#include "common/testoutput.h"
 #include "report/reportengine.h"
 #include "report/reportpainter.h"
 #include "report/reportpreviewdialog.h"
@@ -66,8 +67,8 @@ private Q_SLOTS:
         // Column 7 shows the request's manufacturer on every row.
         QCOMPARE(texts(document, QStringLiteral("MasterData1")).count(QStringLiteral("ИЦ")),
                  tab.ADODataSet_za_sp.recordCount());
-        exportPdf(document, testPicturePath(QStringLiteral("request_57.pdf")));
-        QVERIFY(QFile::exists(testPicturePath(QStringLiteral("request_57.pdf"))));
+        exportPdf(document, testOutputPath(QStringLiteral("request_57.pdf")));
+        QVERIFY(QFile::exists(testOutputPath(QStringLiteral("request_57.pdf"))));
     }
 
     void templateProblemsAreReportedWithoutPreview_data()

@@ -1,6 +1,7 @@
 #include "shortage_fixture.h"
 
 #include "app/unit1.h"
+#include "common/testoutput.h"
 #include "shortage/shortagerules.h"
 #include "ui/gridmodel.h"
 #include "ui/recordnavigator.h"
@@ -392,7 +393,7 @@ void ShortageTabTest::pictureOfTheLoadedTab()
     QCoreApplication::processEvents();
 
     const QImage picture = h.tab.grab().toImage();
-    QVERIFY(picture.save(shortagefixture::outputPath(u"shortage_tab.png"_s)));
+    QVERIFY(picture.save(testOutputPath(u"shortage_tab.png"_s)));
 
     // The painted cells carry the holders' colours (sampled at the left edge, away from the text).
     auto sample = [&](const QString& designation, const QString& field) {

@@ -1,3 +1,5 @@
+#include "common/columntexts.h"
+#include "dataset_fixture.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/dberror.h"
@@ -20,25 +22,11 @@ using F = Dataset::Field;
 // Five rows with a tie in every sortable column and a null in most.
 void openSample(Dataset& ds)
 {
-    ds.openWith({{u"Ид"_s, FieldKind::Integer},
-                 {u"Имя"_s, FieldKind::Text},
-                 {u"Число"_s, FieldKind::Number},
-                 {u"Дата"_s, FieldKind::Date},
-                 {u"Флаг"_s, FieldKind::Boolean}},
-                {{1, u"Бета"_s, 2.0, QDate(2024, 1, 5), true},
-                 {2, u"альфа"_s, QVariant(), QDate(2024, 1, 1), false},
-                 {3, u"Гамма"_s, 1.0, QVariant(), true},
-                 {4, u"бета"_s, 2.0, QDate(2024, 1, 3), false},
-                 {5, QVariant(), 3.0, QDate(2024, 1, 2), QVariant()}});
-}
-
-// The first column of every row in the dataset's order: one comparison checks a whole order.
-QString column(const Dataset& ds, int field = 0)
-{
-    QStringList texts;
-    for (int pos = 0; pos < ds.recordCount(); ++pos)
-        texts << ds.textAt(pos, field);
-    return texts.join(u',');
+    dbfixture::openSampleFields(ds, {{1, u"Бета"_s, 2.0, QDate(2024, 1, 5), true},
+                                     {2, u"альфа"_s, QVariant(), QDate(2024, 1, 1), false},
+                                     {3, u"Гамма"_s, 1.0, QVariant(), true},
+                                     {4, u"бета"_s, 2.0, QDate(2024, 1, 3), false},
+                                     {5, QVariant(), 3.0, QDate(2024, 1, 2), QVariant()}});
 }
 
 // Two hundred rows with many ties and nulls in every kind: negative numbers, -0.0 beside 0.0, moments
@@ -73,7 +61,7 @@ void openVaried(Dataset& ds)
 }
 
 // The order a plain stable comparison sort gives the dataset's rows under the keys: nulls first,
-// texts in Russian collation ignoring case. Returns the "Ид" values joined, as column() does.
+// texts in Russian collation ignoring case. Returns the "Ид" values joined, as columnTexts() does.
 QString comparisonSortIds(const Dataset& ds, const QList<Dataset::SortKey>& keys)
 {
     QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
@@ -323,7 +311,7 @@ void tst_Dataset::shouldSortStably()
     openSample(ds);
     ds.setSort(sortKeys(ds, u"Ид-"_s)); // a previous order must not leak into ties
     ds.setSort(sortKeys(ds, keys));
-    QCOMPARE(column(ds), expectedIds);
+    QCOMPARE(columnTexts(ds), expectedIds);
 }
 
 void tst_Dataset::shouldSortCyrillicAsInADictionary()
@@ -336,7 +324,7 @@ void tst_Dataset::shouldSortCyrillicAsInADictionary()
         rows.append({w});
     ds.openWith({{u"Слово"_s, FieldKind::Text}}, rows);
     ds.setSort({{0, Qt::AscendingOrder}});
-    QCOMPARE(column(ds), u"Абрикос,банан,Вишня,Ёж,ель,жук,яблоко"_s);
+    QCOMPARE(columnTexts(ds), u"Абрикос,банан,Вишня,Ёж,ель,жук,яблоко"_s);
 }
 
 void tst_Dataset::shouldSortAsAComparisonSortWould_data()
@@ -362,18 +350,18 @@ void tst_Dataset::shouldSortAsAComparisonSortWould()
     openVaried(ds);
     const QList<Dataset::SortKey> sort = sortKeys(ds, keys);
     ds.setSort(sort);
-    QCOMPARE(column(ds), comparisonSortIds(ds, sort));
+    QCOMPARE(columnTexts(ds), comparisonSortIds(ds, sort));
 
     ds.setFieldCondition(ds.requireField(u"Целое"_s), u">0"_s);
     QVERIFY(ds.recordCount() > 0 && ds.recordCount() < ds.totalRecordCount());
-    QCOMPARE(column(ds), comparisonSortIds(ds, sort));
+    QCOMPARE(columnTexts(ds), comparisonSortIds(ds, sort));
 
     ds.clearFieldConditions();
     ds.setValueAt(0, ds.requireField(u"Текст"_s), u"ёж"_s);
     ds.setValueAt(1, ds.requireField(u"Число"_s), -7.0);
     ds.post();
     ds.setSort(sort);
-    QCOMPARE(column(ds), comparisonSortIds(ds, sort));
+    QCOMPARE(columnTexts(ds), comparisonSortIds(ds, sort));
 }
 
 void tst_Dataset::shouldKeepCursorOnItsRowThroughSortAndFilter()
@@ -398,7 +386,7 @@ void tst_Dataset::shouldKeepCursorOnItsRowThroughSortAndFilter()
     QCOMPARE(scrolled.count(), 2);
 
     ds.setFilterText(u"Число > 2"_s); // the row goes: the cursor goes to the first row
-    QCOMPARE(column(ds), u"5"_s);
+    QCOMPARE(columnTexts(ds), u"5"_s);
     QCOMPARE(ds.value(u"Ид"_s).toInt(), 5);
     QCOMPARE(scrolled.count(), 3);
 
@@ -438,12 +426,12 @@ void tst_Dataset::shouldFilter()
     ds.setFiltered(filtered);
     if (!conditionField.isEmpty())
         ds.setFieldCondition(ds.requireField(conditionField), condition);
-    QCOMPARE(column(ds), expectedIds);
+    QCOMPARE(columnTexts(ds), expectedIds);
     QCOMPARE(ds.totalRecordCount(), 5);
 
     ds.setFiltered(false);
     ds.clearFieldConditions();
-    QCOMPARE(column(ds), u"1,2,3,4,5"_s);
+    QCOMPARE(columnTexts(ds), u"1,2,3,4,5"_s);
 }
 
 void tst_Dataset::shouldKeepFilterWhenNewTextDoesNotParse()
@@ -457,7 +445,7 @@ void tst_Dataset::shouldKeepFilterWhenNewTextDoesNotParse()
     QVERIFY_THROWS_EXCEPTION(DbError, ds.setFieldCondition(0, u">x"_s));
     QCOMPARE(ds.filterText(), u"Число > 1"_s);
     QCOMPARE(ds.fieldCondition(0), QString());
-    QCOMPARE(column(ds), u"1,4,5"_s);
+    QCOMPARE(columnTexts(ds), u"1,4,5"_s);
 }
 
 void tst_Dataset::shouldEditInMemory()
@@ -522,12 +510,12 @@ void tst_Dataset::shouldDeleteRows()
     openSample(ds);
     ds.next();
     ds.deleteRecord();
-    QCOMPARE(column(ds), u"1,3,4,5"_s);
+    QCOMPARE(columnTexts(ds), u"1,3,4,5"_s);
     QCOMPARE(ds.value(u"Ид"_s).toInt(), 3); // the next row takes the place
     ds.last();
     ds.setValue(u"Имя"_s, u"x"_s);
     ds.deleteRecord(); // a pending edit goes with the row
-    QCOMPARE(column(ds), u"1,3,4"_s);
+    QCOMPARE(columnTexts(ds), u"1,3,4"_s);
     QCOMPARE(ds.value(u"Ид"_s).toInt(), 4);
     QCOMPARE(ds.state(), Dataset::State::Browse);
 

@@ -1,3 +1,5 @@
+#include "common/columntexts.h"
+#include "dataset_fixture.h"
 #include "db/datasetmodel.h"
 
 #include <QAbstractItemModelTester>
@@ -11,24 +13,10 @@ namespace {
 
 void openSample(Dataset& ds)
 {
-    ds.openWith({{u"Ид"_s, FieldKind::Integer},
-                 {u"Имя"_s, FieldKind::Text},
-                 {u"Число"_s, FieldKind::Number},
-                 {u"Дата"_s, FieldKind::Date},
-                 {u"Флаг"_s, FieldKind::Boolean}},
-                {{1, u"Бета"_s, 2.5, QDate(2024, 1, 5), true},
-                 {2, u"альфа"_s, QVariant(), QDate(2024, 1, 1), false},
-                 {3, u"Гамма"_s, 1.0, QVariant(), true},
-                 {4, u"бета"_s, 2.0, QDate(2024, 1, 3), false}});
-}
-
-// One column of the model as shown, top to bottom.
-QString shownColumn(const QAbstractItemModel& model, int column = 0)
-{
-    QStringList texts;
-    for (int row = 0; row < model.rowCount(); ++row)
-        texts << model.index(row, column).data().toString();
-    return texts.join(u',');
+    dbfixture::openSampleFields(ds, {{1, u"Бета"_s, 2.5, QDate(2024, 1, 5), true},
+                                     {2, u"альфа"_s, QVariant(), QDate(2024, 1, 1), false},
+                                     {3, u"Гамма"_s, 1.0, QVariant(), true},
+                                     {4, u"бета"_s, 2.0, QDate(2024, 1, 3), false}});
 }
 
 // Every test runs under the model tester, which checks each signal against the model's answers.
@@ -90,7 +78,7 @@ void tst_DatasetModel::shouldFollowSortAsLayoutChange()
     QSignalSpy resets(&f.model, &QAbstractItemModel::modelReset);
     const QPersistentModelIndex third(f.model.index(2, 1)); // Гамма
     f.dataset.setSort({{1, Qt::AscendingOrder}});
-    QCOMPARE(shownColumn(f.model), u"2,1,4,3"_s);
+    QCOMPARE(columnTexts(f.model), u"2,1,4,3"_s);
     QCOMPARE(layout.count(), 1);
     QCOMPARE(layout.first().at(1).value<QAbstractItemModel::LayoutChangeHint>(),
              QAbstractItemModel::VerticalSortHint);
@@ -107,9 +95,9 @@ void tst_DatasetModel::shouldResetOnFilterAndCloseWithColumnsKept()
     f.dataset.setFilterText(u"Флаг = true"_s);
     f.dataset.setFiltered(true);
     QCOMPARE(resets.count(), 1);
-    QCOMPARE(shownColumn(f.model), u"1,3"_s);
+    QCOMPARE(columnTexts(f.model), u"1,3"_s);
     f.dataset.setFieldCondition(1, u"гам"_s);
-    QCOMPARE(shownColumn(f.model), u"3"_s);
+    QCOMPARE(columnTexts(f.model), u"3"_s);
     f.dataset.setFilterText(u"Ид > 100"_s);
     QCOMPARE(f.model.rowCount(), 0);
     QCOMPARE(f.model.columnCount(), 5);
@@ -122,7 +110,7 @@ void tst_DatasetModel::shouldResetOnFilterAndCloseWithColumnsKept()
     f.dataset.setFiltered(false);
     f.dataset.clearFieldConditions();
     openSample(f.dataset);
-    QCOMPARE(shownColumn(f.model), u"1,2,3,4"_s);
+    QCOMPARE(columnTexts(f.model), u"1,2,3,4"_s);
 }
 
 void tst_DatasetModel::shouldInsertAndRemoveRows()
@@ -143,7 +131,7 @@ void tst_DatasetModel::shouldInsertAndRemoveRows()
     f.dataset.first();
     f.dataset.deleteRecord();
     QCOMPARE(removed.count(), 1);
-    QCOMPARE(shownColumn(f.model, 1), u"Гамма,Бета,бета,альфа"_s);
+    QCOMPARE(columnTexts(f.model, 1), u"Гамма,Бета,бета,альфа"_s);
 
     f.dataset.append();
     f.dataset.cancel(); // an appended row that is given up leaves the view again

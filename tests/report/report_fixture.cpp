@@ -1,5 +1,7 @@
 #include "report_fixture.h"
 
+#include "report/reporterror.h"
+
 using namespace Qt::StringLiterals;
 
 QStringList FixedWidthMeasurer::breakLines(const ReportFont&, const QString& text, double width) const
@@ -73,4 +75,14 @@ QList<int> rowsOn(const ReportPage& page)
         if (item.row >= 0 && !rows.contains(item.row))
             rows.append(item.row);
     return rows;
+}
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ReportError& e) {
+        return e.text();
+    }
+    return {};
 }

@@ -5,6 +5,7 @@
 #include "report/textmeasurer.h"
 
 #include <QDate>
+#include <functional>
 
 // Every character 1.5 mm wide whatever the font, lines 4 mm apart, so that a test can work out every break
 // and every height by hand. Breaks like the real measurer: between words, inside a word wider than the line,
@@ -46,3 +47,6 @@ struct RequestFormData
 QList<PageItem> itemsOf(const ReportPage& page, const QString& band, int row = -1);
 // The items of a band's rows on a page, as the row numbers placed there.
 QList<int> rowsOn(const ReportPage& page);
+
+// The text of the ReportError that an action throws; empty when it throws none.
+QString errorOf(const std::function<void()>& action);

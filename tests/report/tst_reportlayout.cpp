@@ -1,7 +1,6 @@
 #include "report_fixture.h"
 
 #include "report/reportengine.h"
-#include "report/reporterror.h"
 #include "report/reportlayout.h"
 #include "report/templatereader.h"
 
@@ -24,16 +23,6 @@ QStringList texts(const QList<PageItem>& items)
     for (const PageItem& item : items)
         result.append(item.text());
     return result;
-}
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ReportError& e) {
-        return e.text();
-    }
-    return {};
 }
 
 } // namespace

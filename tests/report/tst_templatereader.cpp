@@ -1,5 +1,6 @@
+#include "report_fixture.h"
+
 #include "report/reportengine.h"
-#include "report/reporterror.h"
 #include "report/templatereader.h"
 #include "report/textexpression.h"
 
@@ -18,16 +19,6 @@ const ReportObject* objectWithText(const ReportBand& band, const QString& text)
         if (object.text == text)
             return &object;
     return nullptr;
-}
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ReportError& e) {
-        return e.text();
-    }
-    return {};
 }
 
 } // namespace

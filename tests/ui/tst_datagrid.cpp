@@ -1,3 +1,5 @@
+#include "common/columntexts.h"
+#include "common/testoutput.h"
 #include "db/dberror.h"
 #include "ui/datagrid.h"
 #include "ui/gridheader.h"
@@ -170,8 +172,8 @@ void DataGridTest::titleClicksSortTheRows()
         clickTitle(click.mid(ctrl ? 1 : 0).toInt(), ctrl ? Qt::ControlModifier : Qt::NoModifier);
     }
     QCOMPARE(keysText(m_dataset->sort()), keys);
-    QCOMPARE(fixture::codes(*m_dataset), codes);
-    QCOMPARE(fixture::columnTexts(*m_grid->model(), Code), codes);
+    QCOMPARE(columnTexts(*m_dataset), codes);
+    QCOMPARE(columnTexts(*m_grid->model(), Code), codes);
 }
 
 void DataGridTest::filterRowAppliesAfterAPauseOrAtOnceOnEnter()
@@ -181,12 +183,12 @@ void DataGridTest::filterRowAppliesAfterAPauseOrAtOnceOnEnter()
     fixture::type(name, u"фреза"_s);
     QCOMPARE(m_dataset->recordCount(), 5); // still typing
     QTRY_COMPARE(m_dataset->recordCount(), 2);
-    QCOMPARE(fixture::codes(*m_dataset), u"1,3"_s);
+    QCOMPARE(columnTexts(*m_dataset), u"1,3"_s);
 
     QLineEdit* price = m_grid->titleHeader()->filterEditor(Price);
     fixture::type(price, u">200"_s);
     QTest::keyClick(price, Qt::Key_Return);
-    QCOMPARE(fixture::codes(*m_dataset), u"3"_s);
+    QCOMPARE(columnTexts(*m_dataset), u"3"_s);
     QCOMPARE(m_dataset->fieldCondition(Price), u">200"_s);
 
     m_grid->clearFilterRow();
@@ -199,8 +201,8 @@ void DataGridTest::filterRowCombinesWithTheDatasetFilter()
     m_dataset->setFilterText(u"(Цена < 200)"_s);
     m_dataset->setFiltered(true);
     m_grid->setFilterText(u"Обозначение"_s, u"ФРЕЗА"_s);
-    QCOMPARE(fixture::codes(*m_dataset), u"1"_s);
-    QCOMPARE(fixture::columnTexts(*m_grid->model(), Name), u"Фреза А"_s);
+    QCOMPARE(columnTexts(*m_dataset), u"1"_s);
+    QCOMPARE(columnTexts(*m_grid->model(), Name), u"Фреза А"_s);
 }
 
 void DataGridTest::refusedConditionTintsItsEditorWithoutAMessage()
@@ -215,7 +217,7 @@ void DataGridTest::refusedConditionTintsItsEditorWithoutAMessage()
     price->clear();
     fixture::type(price, u"45"_s);
     QTest::keyClick(price, Qt::Key_Return);
-    QCOMPARE(fixture::codes(*m_dataset), u"2,4"_s);
+    QCOMPARE(columnTexts(*m_dataset), u"2,4"_s);
     QVERIFY(price->toolTip().isEmpty());
 }
 
@@ -420,7 +422,7 @@ void DataGridTest::ctrlDeleteDeletesOnlyWhenSwitchedOn()
     m_dataset->setCurrentRow(1);
     m_grid->setFocus();
     QTest::keyClick(m_grid.get(), Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(fixture::codes(*m_dataset), codes);
+    QCOMPARE(columnTexts(*m_dataset), codes);
     QCOMPARE(m_messages->shown().size(), switchedOn ? 1 : 0);
     if (switchedOn)
         QCOMPARE(m_messages->shown().first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
@@ -829,7 +831,7 @@ void DataGridTest::picture()
     for (int position : {1, 3, 4})
         m_grid->setMarked(m_dataset->rowId(position), true);
     m_dataset->setCurrentRow(2);
-    const QString path = fixture::outputPath(u"datagrid.png"_s);
+    const QString path = testOutputPath(u"datagrid.png"_s);
     QVERIFY(m_grid->grab().save(path));
     qInfo("grid picture: %s", qPrintable(path));
 }

@@ -1,9 +1,6 @@
 #include "ui_fixture.h"
 
-#include <QAbstractItemModel>
 #include <QDate>
-#include <QDir>
-#include <QStringList>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -40,35 +37,10 @@ void openNumbered(Dataset& dataset, int count)
     dataset.openWith(fields, rows);
 }
 
-QString columnTexts(const QAbstractItemModel& model, int column)
-{
-    QStringList texts;
-    for (int row = 0; row < model.rowCount(); ++row)
-        texts.append(model.index(row, column).data().toString());
-    return texts.join(u',');
-}
-
-QString codes(const Dataset& dataset)
-{
-    QStringList texts;
-    for (int position = 0; position < dataset.recordCount(); ++position)
-        texts.append(dataset.textAt(position, 0));
-    return texts.join(u',');
-}
-
 void type(QWidget* widget, const QString& text)
 {
     for (const QChar ch : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-QString outputPath(const QString& fileName)
-{
-    QString folder = qEnvironmentVariable("DEFICIT_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = u"/tmp"_s;
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(fileName);
 }
 
 } // namespace fixture

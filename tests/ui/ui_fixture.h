@@ -4,7 +4,6 @@
 
 #include <QString>
 
-class QAbstractItemModel;
 class QWidget;
 
 namespace fixture {
@@ -20,15 +19,7 @@ void openTools(Dataset& dataset);
 // `count` rows: Код = 1..count, Обозначение "Деталь <n>", Цена n % 100, Утв every third.
 void openNumbered(Dataset& dataset, int count);
 
-// A column's display texts in screen order, joined by ",".
-QString columnTexts(const QAbstractItemModel& model, int column);
-// The Код values of a dataset in its current order, joined by ",".
-QString codes(const Dataset& dataset);
-
 // Types text key by key (QTest::keyClicks only knows ASCII).
 void type(QWidget* widget, const QString& text);
-
-// Where test pictures go: $DEFICIT_TEST_OUTPUT, or /tmp.
-QString outputPath(const QString& fileName);
 
 } // namespace fixture
