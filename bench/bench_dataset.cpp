@@ -8,6 +8,7 @@
 #include "db/dataset.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
@@ -22,19 +23,23 @@ Connection& connection()
     return *c;
 }
 
+qint64 bareRead()
+{
+    QSqlQuery q = connection().openQuery(shortageText);
+    const int columns = q.record().count();
+    qint64 rows = 0;
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i)
+            benchmark::DoNotOptimize(q.value(i));
+        ++rows;
+    }
+    return rows;
+}
+
 void BM_BareQueryRead(benchmark::State& state)
 {
-    for (auto _ : state) {
-        QSqlQuery q = connection().openQuery(shortageText);
-        const int columns = q.record().count();
-        qint64 rows = 0;
-        while (q.next()) {
-            for (int i = 0; i < columns; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-            ++rows;
-        }
-        state.counters["rows"] = double(rows);
-    }
+    for (auto _ : state)
+        state.counters["rows"] = double(bareRead());
 }
 BENCHMARK(BM_BareQueryRead)->Unit(benchmark::kMillisecond);
 
@@ -52,6 +57,27 @@ void BM_DatasetOpen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DatasetOpen)->Unit(benchmark::kMillisecond);
+
+// Both reads in one run, alternating, so that the ratio is not skewed by the machine's other load.
+void BM_OpenToBareReadRatio(benchmark::State& state)
+{
+    double bare = 0;
+    double open = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(bareRead());
+        bare += double(timer.nsecsElapsed());
+        timer.restart();
+        Dataset dataset;
+        dataset.setConnection(&connection());
+        dataset.setCommandText(shortageText);
+        dataset.open();
+        open += double(timer.nsecsElapsed());
+    }
+    state.counters["open_to_bare_read"] = open / bare;
+}
+BENCHMARK(BM_OpenToBareReadRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 Dataset& loadedShortage()
 {

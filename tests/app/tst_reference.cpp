@@ -1,6 +1,7 @@
 // The manufacturer window as directory and picker, and the averaging-period windows.
 
 #include "app_fixture.h"
+#include "common/testoutput.h"
 
 #include "reference/form_izg.h"
 #include "reference/form_period.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
             QVERIFY(!form.DBGridEh_Izg->isReadOnly());
             QCOMPARE(form.cxDBNavigator1->button(RecordNavigator::Button::Append)->toolTip(),
                      QStringLiteral("Добавить запись"));
+            QVERIFY(form.grab().save(testOutputPath(QStringLiteral("form_izg_directory.png"))));
             QTest::keyClick(form.DBGridEh_Izg, Qt::Key_Return);
             result = form.result();
         });
@@ -123,6 +125,8 @@ private Q_SLOTS:
             app.modals.enqueue([&](QDialog& editorDialog) {
                 auto& editor = static_cast<TForm_Period_R&>(editorDialog);
                 QCOMPARE(editor.windowTitle(), QStringLiteral("Редактирование кол-ва Месяцев"));
+                QVERIFY(list.grab().save(testOutputPath(QStringLiteral("form_period.png"))));
+                QVERIFY(editor.grab().save(testOutputPath(QStringLiteral("form_period_r.png"))));
                 editor.DBEdit_months->selectAll();
                 QTest::keyClicks(editor.DBEdit_months, QStringLiteral("9"));
                 app.clearLog();
