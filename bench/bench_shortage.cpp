@@ -4,7 +4,7 @@
 
 #include "large_database.h"
 
-#include "app/unit1.h"
+#include "session/unit1.h"
 #include "requests/requestoperations.h"
 #include "shortage/shortagetab.h"
 
@@ -33,12 +33,18 @@ class NoRequests : public RequestOperations
 public:
     Dataset& requestList() override { return m_list; }
     Dataset& lines() override { return m_lines; }
+    qint64 currentRequestCode() const override { return 0; }
+    bool currentRequestApproved() const override { return false; }
     bool prov_utv() override { return false; }
     void ToolButton3Click() override {}
+    void ToolButton_Ref_spClick() override {}
     void MemTableEh_zaAfterScroll() override {}
     void reopenLines() override {}
+    void reopenRequestList() override {}
     void locateRequest(qint64) override {}
+    void moveRequestList(const std::function<void()>&) override {}
     void showRequestTab() override {}
+    void focusRequestList() override {}
 
 private:
     Dataset m_list;
@@ -55,7 +61,9 @@ NoRequests& requests()
 std::unique_ptr<ShortageTab> shownTab()
 {
     auto tab = std::make_unique<ShortageTab>(connection(), requests());
-    tab->resetForStart();
+    TTek_polz planner;
+    planner.Призн_ОПП = true; // every workshop: all 100,000 rows
+    tab->setUpForUser(planner);
     tab->resize(1200, 700);
     tab->show();
     QCoreApplication::processEvents();
@@ -125,12 +133,12 @@ void BM_FilterBoxClick(benchmark::State& state)
 {
     ShortageTab& tab = loadedTab();
     for (auto _ : state) {
-        tab.CheckBox_R_dop->click();
+        tab.findChild<QCheckBox*>(QStringLiteral("CheckBox_R_dop"))->click();
         QCoreApplication::processEvents();
         state.counters["rows"] = double(tab.MemTableEh_Def.recordCount());
     }
-    if (tab.CheckBox_R_dop->isChecked())
-        tab.CheckBox_R_dop->click();
+    if (tab.findChild<QCheckBox*>(QStringLiteral("CheckBox_R_dop"))->isChecked())
+        tab.findChild<QCheckBox*>(QStringLiteral("CheckBox_R_dop"))->click();
 }
 BENCHMARK(BM_FilterBoxClick)->Unit(benchmark::kMillisecond);
 
@@ -140,7 +148,7 @@ void BM_SortByTitle(benchmark::State& state)
     ShortageTab& tab = loadedTab();
     const int field = tab.MemTableEh_Def.fieldIndex(u"Обозначение"_s);
     for (auto _ : state) {
-        tab.DBGridEh_def->sortByTitle(field, false);
+        tab.findChild<DataGrid*>(QStringLiteral("DBGridEh_def"))->sortByTitle(field, false);
         QCoreApplication::processEvents();
     }
     tab.MemTableEh_Def.setSort({});
@@ -183,9 +191,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TTek_polz planner;
-    planner.Призн_ОПП = true; // every workshop: all 100,000 rows
-    setTek_polz(planner);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

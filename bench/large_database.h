@@ -17,7 +17,7 @@ inline QString largeDatabasePath()
         const QString partial = path + QStringLiteral(".part");
         QFile::remove(partial);
         {
-            auto connection = Connection::openEmbedded(partial, embedded::procedures());
+            auto connection = Connection::openEmbedded(partial, embedded::procedures(QStringLiteral("benchmark")));
             embedded::createSchema(*connection);
             embedded::fillLarge(*connection, 100000, 20000, QStringLiteral("benchmark"));
         }
@@ -30,7 +30,7 @@ inline QString largeDatabasePath()
 
 inline std::unique_ptr<Connection> openLargeDatabase()
 {
-    return Connection::openEmbedded(largeDatabasePath(), embedded::procedures());
+    return Connection::openEmbedded(largeDatabasePath(), embedded::procedures(QStringLiteral("benchmark")));
 }
 
 // Bytes the heap holds now; differences give what a structure costs.

@@ -9,7 +9,7 @@
 
 #include "db/connection.h"
 #include "db/dberror.h"
-#include "db/platform.h"
+#include "session/platform.h"
 #include "embedded/embeddeddatabase.h"
 
 #include <QCoreApplication>
@@ -34,13 +34,13 @@ QString cell(const QVariant& value, FieldKind kind)
     return text;
 }
 
-int runText(const QString& file, const QString& text)
+int runText(const QString& file, const QString& text, const QString& login)
 {
     if (!QFile::exists(file)) {
         QTextStream(stderr) << "No database file " << file << "\n";
         return 1;
     }
-    auto connection = Connection::openEmbedded(file, embedded::procedures());
+    auto connection = Connection::openEmbedded(file, embedded::procedures(login));
     const QueryResult result = connection->query(text);
     if (result.columns.isEmpty())
         return 0;
@@ -55,11 +55,11 @@ int runText(const QString& file, const QString& text)
     return 0;
 }
 
-std::unique_ptr<Connection> createFile(const QString& file)
+std::unique_ptr<Connection> createFile(const QString& file, const QString& login)
 {
     if (QFile::exists(file))
         throw DbError(QStringLiteral("The file %1 exists already.").arg(file));
-    auto connection = Connection::openEmbedded(file, embedded::procedures());
+    auto connection = Connection::openEmbedded(file, embedded::procedures(login));
     embedded::createSchema(*connection);
     return connection;
 }
@@ -84,9 +84,9 @@ int main(int argc, char* argv[])
 
     try {
         if (args.size() == 3 && args[0] == u"--db")
-            return runText(args[1], args[2]);
+            return runText(args[1], args[2], login);
         if (args.size() == 2 && args[0] == u"--create-demo") {
-            auto connection = createFile(args[1]);
+            auto connection = createFile(args[1], login);
             embedded::fillDemo(*connection, login);
             return 0;
         }
@@ -97,7 +97,7 @@ int main(int argc, char* argv[])
             const int requests = args[5].toInt(&okRequests);
             if (!okItems || !okRequests || items < 0 || requests < 0)
                 return usage();
-            auto connection = createFile(args[1]);
+            auto connection = createFile(args[1], login);
             embedded::fillLarge(*connection, items, requests, login);
             return 0;
         }

@@ -1,4 +1,4 @@
-#include "sitedatabase.h"
+#include "app/sitedatabase.h"
 
 #include "db/connection.h"
 #include "db/odbcconnection.h"
@@ -35,10 +35,10 @@ std::unique_ptr<Connection> openUserCheckConnection(const QString& login)
     return Connection::openOdbc(settings.connectionString, settings.connectOptions);
 }
 
-std::unique_ptr<Connection> openMainConnection()
+std::unique_ptr<Connection> openMainConnection(const QString& login)
 {
     if (isEmbedded())
-        return Connection::openEmbedded(embeddedPath(), embedded::procedures());
+        return Connection::openEmbedded(embeddedPath(), embedded::procedures(login));
     const OdbcSettings settings = odbc::mainConnection(serverSite());
     return Connection::openOdbc(settings.connectionString, settings.connectOptions);
 }

@@ -15,7 +15,8 @@ bool isEmbedded();
 // The user check's private connection.
 std::unique_ptr<Connection> openUserCheckConnection(const QString& login);
 
-// The main connection, ADOConnection1.
-std::unique_ptr<Connection> openMainConnection();
+// The main connection, ADOConnection1, for the signed-in login (the embedded database records it as
+// the connected user; SQL Server takes the operating-system account itself).
+std::unique_ptr<Connection> openMainConnection(const QString& login);
 
 } // namespace sitedatabase

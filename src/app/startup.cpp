@@ -1,13 +1,13 @@
-#include "startup.h"
+#include "app/startup.h"
 
 #include "app/form_gl.h"
 #include "app/sitedatabase.h"
-#include "app/unit1.h"
 #include "db/connection.h"
-#include "db/platform.h"
 #include "deficit_site.h"
 #include "reference/datamodule.h"
 #include "requests/form_za_sp_r.h"
+#include "session/platform.h"
+#include "session/unit1.h"
 #include "ui/guard.h"
 #include "ui/services.h"
 
@@ -21,7 +21,7 @@ StartupEnvironment StartupEnvironment::site()
     environment.openUserCheckConnection = [](const QString& login) {
         return sitedatabase::openUserCheckConnection(login);
     };
-    environment.openMainConnection = [] { return sitedatabase::openMainConnection(); };
+    environment.openMainConnection = [](const QString& login) { return sitedatabase::openMainConnection(login); };
     environment.developerLogin = QString::fromUtf8(site::developerLogin);
     environment.eventLoop = [](TForm_GL& mainWindow) {
         // Centred on the desktop.
@@ -52,11 +52,11 @@ int runProgram(const StartupEnvironment& environment)
             return;
         }
 
-        std::unique_ptr<Connection> ADOConnection1 = environment.openMainConnection();
-        TForm_GL Form_GL(*ADOConnection1);
+        std::unique_ptr<Connection> ADOConnection1 = environment.openMainConnection(login);
+        TForm_GL Form_GL(*ADOConnection1, Tek_polz());
         TDM DM(*ADOConnection1);
         Form_GL.setDataModule(DM);
-        TForm_za_sp_R Form_za_sp_R(&Form_GL);
+        TForm_za_sp_R Form_za_sp_R(Tek_polz(), &Form_GL);
         status = environment.eventLoop(Form_GL);
     });
     return finished ? status : 1;

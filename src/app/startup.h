@@ -12,7 +12,7 @@ struct StartupEnvironment
 {
     std::function<QString(bool* ok)> loginName;
     std::function<std::unique_ptr<Connection>(const QString& login)> openUserCheckConnection;
-    std::function<std::unique_ptr<Connection>()> openMainConnection;
+    std::function<std::unique_ptr<Connection>(const QString& login)> openMainConnection;
     QString developerLogin;
     // Runs the event loop with the main window shown; returns the exit status.
     std::function<int(TForm_GL& mainWindow)> eventLoop;

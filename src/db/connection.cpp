@@ -1,7 +1,7 @@
-#include "connection.h"
+#include "db/connection.h"
 
-#include "dberror.h"
-#include "tsqladapter.h"
+#include "db/dberror.h"
+#include "db/tsqladapter.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -12,6 +12,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 Q_LOGGING_CATEGORY(lcDb, "deficit.db")
 
 namespace {
@@ -19,7 +21,7 @@ namespace {
 QString uniqueConnectionName()
 {
     static QAtomicInt counter;
-    return QStringLiteral("deficit-%1").arg(counter.fetchAndAddRelaxed(1));
+    return u"deficit-%1"_s.arg(counter.fetchAndAddRelaxed(1));
 }
 
 QString errorText(const QSqlError& error)
@@ -84,7 +86,7 @@ QVariant bindableForSqlite(const QVariant& value)
     case QMetaType::QDate:
         return value.toDate().toString(Qt::ISODate);
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
     case QMetaType::Bool:
         return QVariant(value.toBool() ? 1 : 0);
     default:
@@ -95,7 +97,7 @@ QVariant bindableForSqlite(const QVariant& value)
 QString withoutSchema(const QString& name)
 {
     QString result = name.trimmed();
-    if (result.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
+    if (result.startsWith(u"dbo."_s, Qt::CaseInsensitive))
         result = result.mid(4);
     if (result.startsWith(u'[') && result.endsWith(u']'))
         result = result.mid(1, result.size() - 2);
@@ -118,17 +120,17 @@ std::unique_ptr<Connection> Connection::openEmbedded(const QString& path,
 {
     std::unique_ptr<Connection> c(new Connection(Backend::Embedded, uniqueConnectionName()));
     c->m_procedures = std::move(procedures);
-    c->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->m_name);
+    c->m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, c->m_name);
     c->m_db.setDatabaseName(path);
     // Two copies of the program may share one file: wait for the other's lock instead of failing.
-    c->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    c->m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
     if (!c->m_db.open())
         throw DbError(errorText(c->m_db.lastError()));
     QSqlQuery pragma(c->m_db);
-    for (const char* text :
-         {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"}) {
-        if (!pragma.exec(QLatin1String(text)))
-            throw DbError(errorText(pragma.lastError()), QLatin1String(text));
+    for (const QString& text :
+         {u"PRAGMA journal_mode=WAL"_s, u"PRAGMA foreign_keys=ON"_s, u"PRAGMA synchronous=NORMAL"_s}) {
+        if (!pragma.exec(text))
+            throw DbError(errorText(pragma.lastError()), text);
     }
     c->loadColumnKinds();
     return c;
@@ -138,9 +140,9 @@ std::unique_ptr<Connection> Connection::openOdbc(const QString& connectionString
                                                  const QString& connectOptions)
 {
     std::unique_ptr<Connection> c(new Connection(Backend::SqlServer, uniqueConnectionName()));
-    c->m_db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), c->m_name);
+    c->m_db = QSqlDatabase::addDatabase(u"QODBC"_s, c->m_name);
     if (!c->m_db.isValid())
-        throw DbError(QStringLiteral("The ODBC driver of Qt is not available."));
+        throw DbError(u"The ODBC driver of Qt is not available."_s);
     c->m_db.setDatabaseName(connectionString);
     c->m_db.setConnectOptions(connectOptions);
     if (!c->m_db.open())
@@ -152,7 +154,7 @@ void Connection::loadColumnKinds()
 {
     m_columnKinds.clear();
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT name, kind FROM _column_kinds")))
+    if (!q.exec(u"SELECT name, kind FROM _column_kinds"_s))
         return; // an empty file: the schema is created later, and reloadColumnKinds() follows
     while (q.next())
         m_columnKinds.insert(q.value(0).toString(), kindFromName(q.value(1).toString()));
@@ -173,14 +175,14 @@ QString Connection::cleanColumnName(const QString& name)
 QString Connection::quoteIdentifier(const QString& name)
 {
     QString escaped = name;
-    escaped.replace(QLatin1String("]"), QLatin1String("]]"));
+    escaped.replace(u"]"_s, u"]]"_s);
     return u'[' + escaped + u']';
 }
 
 QString Connection::escapeText(const QString& text)
 {
     QString escaped = text;
-    escaped.replace(QLatin1String("'"), QLatin1String("''"));
+    escaped.replace(u"'"_s, u"''"_s);
     return escaped;
 }
 
@@ -212,20 +214,20 @@ QString Connection::prepareText(const QString& text)
 ProcedureResult Connection::runEmbeddedProcedure(const QString& name, const QVariantList& args)
 {
     if (!m_procedures || !m_procedures->has(name))
-        throw DbError(QStringLiteral("Could not find stored procedure '%1'.").arg(name));
-    const QString savepoint = QStringLiteral("proc_%1").arg(++m_savepointCounter);
+        throw DbError(u"Could not find stored procedure '%1'."_s.arg(name));
+    const QString savepoint = u"proc_%1"_s.arg(++m_savepointCounter);
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SAVEPOINT ") + savepoint))
+    if (!q.exec(u"SAVEPOINT "_s + savepoint))
         fail(errorText(q.lastError()), name);
     try {
         ProcedureResult result = m_procedures->call(m_db, name, args);
-        if (!q.exec(QStringLiteral("RELEASE ") + savepoint))
+        if (!q.exec(u"RELEASE "_s + savepoint))
             fail(errorText(q.lastError()), name);
         return result;
     } catch (...) {
         QSqlQuery undo(m_db);
-        undo.exec(QStringLiteral("ROLLBACK TO ") + savepoint);
-        undo.exec(QStringLiteral("RELEASE ") + savepoint);
+        undo.exec(u"ROLLBACK TO "_s + savepoint);
+        undo.exec(u"RELEASE "_s + savepoint);
         throw;
     }
 }
@@ -303,19 +305,19 @@ QSqlQuery Connection::openQuery(const QString& text)
         // put into a temporary table that the caller then reads like any other result.
         const QueryResult rows = query(text);
         QSqlQuery q(m_db);
-        q.exec(QStringLiteral("DROP TABLE IF EXISTS temp._exec_result"));
+        q.exec(u"DROP TABLE IF EXISTS temp._exec_result"_s);
         QStringList columns;
         for (const QString& column : rows.columns)
             columns.append(quoteIdentifier(column));
         if (columns.isEmpty())
-            columns.append(QStringLiteral("[_empty]"));
-        if (!q.exec(QStringLiteral("CREATE TEMP TABLE _exec_result (%1)").arg(columns.join(u','))))
+            columns.append(u"[_empty]"_s);
+        if (!q.exec(u"CREATE TEMP TABLE _exec_result (%1)"_s.arg(columns.join(u','))))
             fail(errorText(q.lastError()), text);
         if (!rows.rows.isEmpty()) {
             QStringList marks;
             for (qsizetype i = 0; i < rows.columns.size(); ++i)
-                marks.append(QStringLiteral("?"));
-            q.prepare(QStringLiteral("INSERT INTO temp._exec_result VALUES (%1)").arg(marks.join(u',')));
+                marks.append(u"?"_s);
+            q.prepare(u"INSERT INTO temp._exec_result VALUES (%1)"_s.arg(marks.join(u',')));
             for (const QVariantList& row : rows.rows) {
                 for (qsizetype i = 0; i < row.size(); ++i)
                     q.bindValue(int(i), bindableForSqlite(row[i]));
@@ -325,7 +327,7 @@ QSqlQuery Connection::openQuery(const QString& text)
         }
         QSqlQuery result(m_db);
         result.setForwardOnly(true);
-        if (!result.exec(QStringLiteral("SELECT * FROM temp._exec_result")))
+        if (!result.exec(u"SELECT * FROM temp._exec_result"_s))
             fail(errorText(result.lastError()), text);
         return result;
     }
@@ -337,7 +339,7 @@ QSqlQuery Connection::openQuery(const QString& text)
     return q;
 }
 
-QueryResult Connection::execBound(const QString& text, const QVariantList& values)
+QSqlQuery Connection::runBound(const QString& text, const QVariantList& values)
 {
     const QString sql = prepareText(text);
     QSqlQuery q(m_db);
@@ -348,7 +350,45 @@ QueryResult Connection::execBound(const QString& text, const QVariantList& value
         q.bindValue(int(i), m_backend == Backend::Embedded ? bindableForSqlite(values[i]) : values[i]);
     if (!q.exec())
         fail(errorText(q.lastError()), text);
+    return q;
+}
+
+QueryResult Connection::execBound(const QString& text, const QVariantList& values)
+{
+    QSqlQuery q = runBound(text, values);
     return q.isSelect() ? readRows(q, text) : QueryResult();
+}
+
+QString Connection::insertStatement(Backend backend, const QString& table, const QString& keyField,
+                                    const QStringList& columns)
+{
+    QString statement = u"INSERT INTO "_s + quoteIdentifier(table);
+    if (columns.isEmpty()) {
+        statement += u" DEFAULT VALUES"_s;
+    } else {
+        QStringList quoted;
+        for (const QString& column : columns)
+            quoted << quoteIdentifier(column);
+        statement += u" ("_s + quoted.join(u", "_s) + u") VALUES ("_s +
+                     QStringList(columns.size(), u"?"_s).join(u", "_s) + u")"_s;
+    }
+    if (backend == Backend::SqlServer)
+        return u"SET NOCOUNT ON; "_s + statement + u"; SELECT CAST(SCOPE_IDENTITY() AS bigint)"_s;
+    return statement + u" RETURNING "_s + quoteIdentifier(keyField);
+}
+
+QVariant Connection::insertRow(const QString& table, const QString& keyField, const QStringList& columns,
+                               const QVariantList& values)
+{
+    const QString text = insertStatement(m_backend, table, keyField, columns);
+    QSqlQuery q = runBound(text, values);
+    // A driver may still hand over the insert's own count first; the key is in the selected row.
+    while (!q.isSelect() && q.nextResult()) {
+    }
+    if (!q.isSelect())
+        return {};
+    const QueryResult rows = readRows(q, text);
+    return rows.rows.isEmpty() ? QVariant() : rows.rows.first().value(0);
 }
 
 QStringList Connection::procedureParameters(const QString& name)
@@ -356,24 +396,22 @@ QStringList Connection::procedureParameters(const QString& name)
     const QString bare = withoutSchema(name);
     if (m_backend == Backend::Embedded) {
         if (!m_procedures || !m_procedures->has(bare))
-            throw DbError(QStringLiteral("Could not find stored procedure '%1'.").arg(bare));
+            throw DbError(u"Could not find stored procedure '%1'."_s.arg(bare));
         return m_procedures->parameters(bare);
     }
-    const QString text = QStringLiteral("SELECT PARAMETER_NAME FROM INFORMATION_SCHEMA.PARAMETERS "
-                                        "WHERE SPECIFIC_SCHEMA = 'dbo' AND SPECIFIC_NAME = '%1' "
-                                        "AND IS_RESULT = 'NO' ORDER BY ORDINAL_POSITION")
-                             .arg(escapeText(bare));
+    const QString text = u"SELECT PARAMETER_NAME FROM INFORMATION_SCHEMA.PARAMETERS "
+                         u"WHERE SPECIFIC_SCHEMA = 'dbo' AND SPECIFIC_NAME = '%1' "
+                         u"AND IS_RESULT = 'NO' ORDER BY ORDINAL_POSITION"_s.arg(escapeText(bare));
     const QueryResult rows = query(text);
     QStringList names;
     for (const QVariantList& row : rows.rows)
         names.append(row.value(0).toString());
     if (names.isEmpty()) {
         const QueryResult exists =
-            query(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.ROUTINES WHERE ROUTINE_SCHEMA = "
-                                 "'dbo' AND ROUTINE_NAME = '%1'")
-                      .arg(escapeText(bare)));
+            query(u"SELECT COUNT(*) FROM INFORMATION_SCHEMA.ROUTINES WHERE ROUTINE_SCHEMA = "
+                  u"'dbo' AND ROUTINE_NAME = '%1'"_s.arg(escapeText(bare)));
         if (exists.rows.isEmpty() || exists.rows.first().value(0).toInt() == 0)
-            throw DbError(QStringLiteral("Could not find stored procedure '%1'.").arg(bare));
+            throw DbError(u"Could not find stored procedure '%1'."_s.arg(bare));
     }
     return names;
 }
@@ -389,22 +427,20 @@ ProcedureResult Connection::callProcedure(const QString& name, const QList<Proce
             return a.name.compare(parameter, Qt::CaseInsensitive) == 0;
         });
         if (it == arguments.cend())
-            throw DbError(
-                QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not supplied.")
-                    .arg(withoutSchema(name), parameter));
+            throw DbError(u"Procedure or function '%1' expects parameter '%2', which was not supplied."_s.arg(
+                withoutSchema(name), parameter));
         ordered.append(it->value);
     }
     for (const ProcedureArgument& argument : arguments) {
         if (!declared.contains(argument.name, Qt::CaseInsensitive))
-            throw DbError(QStringLiteral("%1 is not a parameter for procedure %2.")
-                              .arg(argument.name, withoutSchema(name)));
+            throw DbError(
+                u"%1 is not a parameter for procedure %2."_s.arg(argument.name, withoutSchema(name)));
     }
 
     QStringList shown;
     for (qsizetype i = 0; i < declared.size(); ++i)
-        shown.append(declared[i] + u'=' +
-                     (ordered[i].isNull() ? QStringLiteral("NULL") : ordered[i].toString()));
-    const QString logText = QStringLiteral("exec %1 %2").arg(name, shown.join(QLatin1String(", "))).trimmed();
+        shown.append(declared[i] + u'=' + (ordered[i].isNull() ? u"NULL"_s : ordered[i].toString()));
+    const QString logText = u"exec %1 %2"_s.arg(name, shown.join(u", "_s)).trimmed();
     m_log.append(logText);
 
     if (m_backend == Backend::Embedded) {
@@ -417,10 +453,10 @@ ProcedureResult Connection::callProcedure(const QString& name, const QList<Proce
 
     QStringList marks;
     for (qsizetype i = 0; i < ordered.size(); ++i)
-        marks.append(QStringLiteral("?"));
+        marks.append(u"?"_s);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("{? = call %1(%2)}").arg(name, marks.join(u','))))
+    if (!q.prepare(u"{? = call %1(%2)}"_s.arg(name, marks.join(u','))))
         fail(errorText(q.lastError()), logText);
     q.bindValue(0, QVariant(0), QSql::Out);
     for (qsizetype i = 0; i < ordered.size(); ++i)
@@ -449,25 +485,25 @@ ProcedureResult Connection::callProcedure(const QString& name, const QList<Proce
 void Connection::beginTransaction()
 {
     if (m_inTransaction)
-        throw DbError(QStringLiteral("A transaction is already open on this connection."));
-    m_log.append(QStringLiteral("BEGIN TRANSACTION"));
+        throw DbError(u"A transaction is already open on this connection."_s);
+    m_log.append(u"BEGIN TRANSACTION"_s);
     if (!m_db.transaction())
-        fail(errorText(m_db.lastError()), QStringLiteral("BEGIN TRANSACTION"));
+        fail(errorText(m_db.lastError()), u"BEGIN TRANSACTION"_s);
     m_inTransaction = true;
 }
 
 void Connection::commit()
 {
-    m_log.append(QStringLiteral("COMMIT"));
+    m_log.append(u"COMMIT"_s);
     m_inTransaction = false;
     if (!m_db.commit())
-        fail(errorText(m_db.lastError()), QStringLiteral("COMMIT"));
+        fail(errorText(m_db.lastError()), u"COMMIT"_s);
 }
 
 void Connection::rollback()
 {
-    m_log.append(QStringLiteral("ROLLBACK"));
+    m_log.append(u"ROLLBACK"_s);
     m_inTransaction = false;
     if (!m_db.rollback())
-        fail(errorText(m_db.lastError()), QStringLiteral("ROLLBACK"));
+        fail(errorText(m_db.lastError()), u"ROLLBACK"_s);
 }

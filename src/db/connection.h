@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fieldkind.h"
-#include "procedures.h"
+#include "db/fieldkind.h"
+#include "db/procedures.h"
 
 #include <QHash>
 #include <QList>
@@ -68,8 +68,21 @@ public:
     // The text is logged and adapted like any other. "exec" texts are not allowed here.
     QSqlQuery openQuery(const QString& text);
     // Runs a statement with bound values (the datasets' write-back). Returns the rows it produced,
-    // if any (an INSERT ... RETURNING / OUTPUT gives the new key there).
+    // if any.
     QueryResult execBound(const QString& text, const QVariantList& values);
+    // Inserts one row into a table whose key the database assigns (an identity column on SQL Server,
+    // an INTEGER PRIMARY KEY on the embedded database) and returns that key, or a null QVariant when
+    // the database reports none. `columns` are plain names, quoted here; `values` are bound to them in
+    // the same order; with no column the row takes its defaults. The statement is insertStatement()'s,
+    // logged as composed.
+    QVariant insertRow(const QString& table, const QString& keyField, const QStringList& columns,
+                       const QVariantList& values);
+    // The INSERT that insertRow() sends on a back end, with one "?" per column. On SQL Server it is one
+    // batch that selects SCOPE_IDENTITY(), because an OUTPUT clause is refused on a table with enabled
+    // triggers and @@IDENTITY could be a trigger's row; keyField is named only on the embedded database
+    // (RETURNING).
+    static QString insertStatement(Backend backend, const QString& table, const QString& keyField,
+                                   const QStringList& columns);
 
     // A stored procedure with named parameters, its parameter list asked from the server first
     // (an unknown name is an error). Returns the rows, if any, and the "@RETURN_VALUE".
@@ -105,6 +118,8 @@ public:
 private:
     Connection(Backend backend, const QString& name);
     QString prepareText(const QString& text); // logs and adapts
+    // Logs, adapts, prepares, binds and runs a statement; the query is left on its first result.
+    QSqlQuery runBound(const QString& text, const QVariantList& values);
     ProcedureResult runEmbeddedProcedure(const QString& name, const QVariantList& args);
     // An "exec name a,b" text on the embedded back end: logged, parsed and run; errors name the text.
     ProcedureResult runExecText(const QString& text);

@@ -1,334 +1,18 @@
-#include "dataset.h"
+#include "db/dataset.h"
 
-#include "connection.h"
-#include "dberror.h"
-#include "filterexpression.h"
+#include "db/columnstore.h"
+#include "db/connection.h"
+#include "db/dberror.h"
+#include "db/filterexpression.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
-#include <QDate>
-#include <QDateTime>
-#include <QHash>
-#include <QLocale>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
-#include <bit>
-#include <cmath>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A null that carries the kind's type, as a null cell reads and as a null is bound, so that the
-// driver binds a typed null.
-QVariant typedNull(FieldKind kind)
-{
-    static const QMetaType::Type types[] = {QMetaType::LongLong, QMetaType::Double, QMetaType::Bool,
-                                            QMetaType::QString,  QMetaType::QDate,  QMetaType::QDateTime};
-    return QVariant(QMetaType(types[int(kind)]));
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Typed column storage
-
-// One field's values for every storage row. Integers, Booleans and dates share one 64-bit vector
-// (dates as Julian days, date-times as ms since the epoch), numbers a double vector, texts an index
-// into a pool of distinct strings: a cell costs 4 or 8 bytes plus a bit, never a heap block of its
-// own, and sorting and filtering can work per distinct text instead of per cell.
-struct Dataset::Column
-{
-    explicit Column(FieldKind k) : kind(k) {}
-
-    FieldKind kind;
-    std::vector<qint64> ints;
-    std::vector<double> numbers;
-    std::vector<quint32> textIds;
-    std::vector<QString> pool;
-    QHash<QString, quint32> poolIndex; // id + 1 of each pooled text; only kept while loading
-    bool dedupe = true;
-    static constexpr size_t dedupeSample = 2000;
-    std::vector<bool> nulls;
-    std::vector<quint32> ranks; // collation rank per pool entry; stale when shorter than the pool
-    quint32 highestRank = 0;
-
-    size_t size() const { return nulls.size(); }
-
-    void reserve(size_t n)
-    {
-        nulls.reserve(n);
-        if (kind == FieldKind::Number)
-            numbers.reserve(n);
-        else if (kind == FieldKind::Text)
-            textIds.reserve(n);
-        else
-            ints.reserve(n);
-    }
-
-    // Texts that repeat (workshop, type, manufacturer) are held once. A column whose texts hardly
-    // repeat (designations) stops hashing after a sample: the hash would cost more than it saves.
-    quint32 intern(const QString& text)
-    {
-        if (dedupe) {
-            quint32& slot = poolIndex[text];
-            if (slot != 0)
-                return slot - 1;
-            pool.push_back(text);
-            slot = quint32(pool.size());
-            if (pool.size() == dedupeSample && textIds.size() < 2 * dedupeSample) {
-                dedupe = false;
-                poolIndex = {};
-            }
-            return quint32(pool.size() - 1);
-        }
-        if (!textIds.empty() && pool[textIds.back()] == text)
-            return textIds.back();
-        pool.push_back(text);
-        return quint32(pool.size() - 1);
-    }
-
-    void finishLoad()
-    {
-        poolIndex = {};
-        dedupe = false;
-    }
-
-    void appendNull()
-    {
-        nulls.push_back(true);
-        if (kind == FieldKind::Number)
-            numbers.push_back(0);
-        else if (kind == FieldKind::Text)
-            textIds.push_back(0);
-        else
-            ints.push_back(0);
-        if (kind == FieldKind::Text && pool.empty())
-            pool.emplace_back(); // id 0 must exist for null cells
-    }
-
-    // A raw value as the driver delivered it; the common kinds skip the QVariant round trip of
-    // fieldtext::normalise, and a value that already has the stored type is read in place, which
-    // matters when 100,000 rows are read.
-    void appendRaw(const QVariant& raw)
-    {
-        if (raw.isNull()) { // also true for an invalid QVariant
-            appendNull();
-            return;
-        }
-        switch (kind) {
-        case FieldKind::Integer:
-            ints.push_back(readAs<qlonglong>(raw, &QVariant::toLongLong));
-            break;
-        case FieldKind::Number:
-            numbers.push_back(readAs<double>(raw, &QVariant::toDouble));
-            break;
-        case FieldKind::Text:
-            if (raw.metaType() == QMetaType::fromType<QString>())
-                textIds.push_back(intern(*static_cast<const QString*>(raw.constData())));
-            else
-                textIds.push_back(intern(raw.toString()));
-            break;
-        default:
-            appendNull();
-            set(size() - 1, fieldtext::normalise(raw, kind));
-            return;
-        }
-        nulls.push_back(false);
-    }
-
-    template <typename T> static T readAs(const QVariant& raw, T (QVariant::*convert)(bool*) const)
-    {
-        if (raw.metaType() == QMetaType::fromType<T>())
-            return *static_cast<const T*>(raw.constData());
-        return (raw.*convert)(nullptr);
-    }
-
-    // A value already normalised to the kind.
-    void set(size_t row, const QVariant& value)
-    {
-        const bool isNull = value.isNull() || !value.isValid();
-        nulls[row] = isNull;
-        if (isNull)
-            return;
-        switch (kind) {
-        case FieldKind::Integer:
-            ints[row] = value.toLongLong();
-            break;
-        case FieldKind::Boolean:
-            ints[row] = value.toBool() ? 1 : 0;
-            break;
-        case FieldKind::Number:
-            numbers[row] = value.toDouble();
-            break;
-        case FieldKind::Date:
-            ints[row] = value.toDate().toJulianDay();
-            break;
-        case FieldKind::DateTime:
-            ints[row] = value.toDateTime().toMSecsSinceEpoch();
-            break;
-        case FieldKind::Text: {
-            // Edits just add to the pool: a few stale entries cost less than keeping a hash of
-            // every distinct text alive for the dataset's lifetime.
-            textIds[row] = quint32(pool.size());
-            pool.push_back(value.toString());
-            break;
-        }
-        }
-    }
-
-    QVariant get(size_t row) const
-    {
-        if (nulls[row])
-            return typedNull(kind);
-        switch (kind) {
-        case FieldKind::Integer:
-            return QVariant(ints[row]);
-        case FieldKind::Boolean:
-            return QVariant(ints[row] != 0);
-        case FieldKind::Number:
-            return QVariant(numbers[row]);
-        case FieldKind::Date:
-            return QVariant(QDate::fromJulianDay(ints[row]));
-        case FieldKind::DateTime:
-            return QVariant(QDateTime::fromMSecsSinceEpoch(ints[row]));
-        case FieldKind::Text:
-            return QVariant(pool[textIds[row]]);
-        }
-        return {};
-    }
-
-    FilterValue filterValue(size_t row) const
-    {
-        if (nulls[row])
-            return FilterValue::null();
-        switch (kind) {
-        case FieldKind::Integer:
-            return FilterValue::fromNumber(double(ints[row]));
-        case FieldKind::Boolean:
-            return FilterValue::fromBoolean(ints[row] != 0);
-        case FieldKind::Number:
-            return FilterValue::fromNumber(numbers[row]);
-        case FieldKind::Date:
-            return {FilterValue::Kind::Date, double(ints[row]), {}};
-        case FieldKind::DateTime:
-            return {FilterValue::Kind::DateTime, double(ints[row]), {}};
-        case FieldKind::Text:
-            return FilterValue::fromText(pool[textIds[row]]);
-        }
-        return FilterValue::null();
-    }
-
-    QString text(size_t row) const
-    {
-        if (nulls[row])
-            return {};
-        if (kind == FieldKind::Text)
-            return pool[textIds[row]];
-        return fieldtext::toText(get(row), kind);
-    }
-
-    // Exact match with a value normalised to the kind; texts case-sensitively, as a locate does.
-    bool equals(size_t row, const QVariant& value) const
-    {
-        const bool valueNull = value.isNull() || !value.isValid();
-        if (nulls[row] || valueNull)
-            return nulls[row] && valueNull;
-        switch (kind) {
-        case FieldKind::Number:
-            return numbers[row] == value.toDouble();
-        case FieldKind::Text:
-            return pool[textIds[row]] == value.toString();
-        default:
-            return get(row) == value;
-        }
-    }
-
-    void erase(size_t row)
-    {
-        nulls.erase(nulls.begin() + qsizetype(row));
-        if (kind == FieldKind::Number)
-            numbers.erase(numbers.begin() + qsizetype(row));
-        else if (kind == FieldKind::Text)
-            textIds.erase(textIds.begin() + qsizetype(row));
-        else
-            ints.erase(ints.begin() + qsizetype(row));
-    }
-
-    // Ranks of the pooled texts in Russian collation, ignoring case. Sort keys are built once per
-    // distinct text, so a sort compares two integers per pair of rows.
-    void ensureRanks()
-    {
-        if (ranks.size() == pool.size())
-            return;
-        QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(pool.size());
-        for (const QString& text : pool)
-            keys.push_back(collator.sortKey(text));
-        std::vector<quint32> order(pool.size());
-        std::iota(order.begin(), order.end(), 0u);
-        std::sort(order.begin(), order.end(),
-                  [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
-        ranks.assign(pool.size(), 0);
-        quint32 rank = 0;
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0)
-                ++rank;
-            ranks[order[i]] = rank;
-        }
-        highestRank = rank;
-    }
-
-    // Dense ranks of the given rows' values, written to ranks[row]: 0 for null (nulls come first),
-    // 1, 2, … for the values in ascending order, equal values sharing a rank. Returns the highest
-    // rank given.
-    quint32 rankRows(const std::vector<uint32_t>& rows, std::vector<quint32>& ranksOut)
-    {
-        if (kind == FieldKind::Text) {
-            ensureRanks();
-            for (uint32_t row : rows)
-                ranksOut[row] = nulls[row] ? 0 : ranks[textIds[row]] + 1;
-            return highestRank + 1;
-        }
-        // Other kinds: their values mapped onto unsigned integers of the same order, sorted once.
-        std::vector<std::pair<quint64, uint32_t>> values;
-        values.reserve(rows.size());
-        for (uint32_t row : rows) {
-            if (nulls[row])
-                ranksOut[row] = 0;
-            else
-                values.emplace_back(orderedBits(row), row);
-        }
-        std::sort(values.begin(), values.end());
-        quint32 rank = 0;
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (i == 0 || values[i - 1].first != values[i].first)
-                ++rank;
-            ranksOut[values[i].second] = rank;
-        }
-        return rank;
-    }
-
-    // The value as an unsigned integer that orders as the value does.
-    quint64 orderedBits(size_t row) const
-    {
-        constexpr quint64 sign = quint64(1) << 63;
-        if (kind != FieldKind::Number)
-            return quint64(ints[row]) ^ sign;
-        const double number = numbers[row];
-        if (std::isnan(number))
-            return ~quint64(0); // after every number, all alike
-        // -0.0 and 0.0 are equal; a negative number's bits order the other way round.
-        const quint64 bits = std::bit_cast<quint64>(number == 0 ? 0.0 : number);
-        return (bits & sign) ? ~bits : bits | sign;
-    }
-};
 
 struct Dataset::RowAccess final : FilterRow
 {
@@ -374,12 +58,12 @@ void Dataset::open()
     const QSqlRecord record = query.record();
     const int count = record.count();
     std::vector<Field> fields;
-    std::vector<std::unique_ptr<Column>> columns;
+    std::vector<std::unique_ptr<ColumnStore>> columns;
     fields.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         const QSqlField sqlField = record.field(i);
         fields.push_back({Connection::cleanColumnName(sqlField.name()), m_connection->kindOf(sqlField)});
-        columns.push_back(std::make_unique<Column>(fields.back().kind));
+        columns.push_back(std::make_unique<ColumnStore>(fields.back().kind));
     }
     size_t rows = 0;
     while (query.next()) {
@@ -396,9 +80,9 @@ void Dataset::openWith(const QList<Field>& fields, const QList<QVariantList>& ro
 {
     close();
     std::vector<Field> newFields(fields.begin(), fields.end());
-    std::vector<std::unique_ptr<Column>> columns;
+    std::vector<std::unique_ptr<ColumnStore>> columns;
     for (const Field& f : newFields) {
-        columns.push_back(std::make_unique<Column>(f.kind));
+        columns.push_back(std::make_unique<ColumnStore>(f.kind));
         columns.back()->reserve(size_t(rows.size()));
     }
     for (const QVariantList& row : rows) {
@@ -410,7 +94,7 @@ void Dataset::openWith(const QList<Field>& fields, const QList<QVariantList>& ro
     finishOpen(std::move(newFields), std::move(columns), size_t(rows.size()));
 }
 
-void Dataset::finishOpen(std::vector<Field> fields, std::vector<std::unique_ptr<Column>> columns,
+void Dataset::finishOpen(std::vector<Field> fields, std::vector<std::unique_ptr<ColumnStore>> columns,
                          size_t rowCount)
 {
     for (auto& column : columns)
@@ -427,18 +111,21 @@ void Dataset::finishOpen(std::vector<Field> fields, std::vector<std::unique_ptr<
     m_currentId = -1;
 
     // Sort and filter outlive a reopen (a reload keeps the user's view), as far as the new fields
-    // still allow: a condition that no longer parses is dropped rather than failing the open.
+    // still allow. A condition that no longer parses is dropped rather than failing the open, since the
+    // rows themselves are fine; but the user must learn that the view is wider than asked for.
     m_sort.removeIf([this](const SortKey& key) { return key.field < 0 || key.field >= fieldCount(); });
+    std::vector<std::pair<QString, QString>> dropped;
     m_filter.reset();
     if (!m_filterText.trimmed().isEmpty()) {
         try {
             m_filter = FilterExpression::parse(m_filterText,
                                                [this](const QString& name) { return fieldIndex(name); });
-        } catch (const DbError&) {
+        } catch (const DbError& error) {
+            dropped.emplace_back(m_filterText, error.text());
             m_filterText.clear();
         }
     }
-    reparseConditions();
+    reparseConditions(dropped);
 
     collectView();
     emitToViews(&Dataset::reset);
@@ -446,20 +133,25 @@ void Dataset::finishOpen(std::vector<Field> fields, std::vector<std::unique_ptr<
     Q_EMIT afterOpen();
     if (!m_view.empty())
         setCursor(0, true);
+    for (const auto& [condition, reason] : dropped)
+        Q_EMIT filterDropped(condition, reason);
 }
 
-void Dataset::reparseConditions()
+void Dataset::reparseConditions(std::vector<std::pair<QString, QString>>& dropped)
 {
     m_conditions.clear();
     std::vector<std::pair<int, QString>> kept;
     for (const auto& [field, text] : m_conditionTexts) {
-        if (field >= fieldCount())
+        if (field >= fieldCount()) {
+            dropped.emplace_back(text, u"Нет поля с номером %1"_s.arg(field));
             continue;
+        }
         try {
             m_conditions.emplace_back(
                 field, FilterExpression::fieldCondition(field, m_fields[size_t(field)].kind, text));
             kept.emplace_back(field, text);
-        } catch (const DbError&) {
+        } catch (const DbError& error) {
+            dropped.emplace_back(text, error.text());
         }
     }
     m_conditionTexts = std::move(kept);
@@ -648,7 +340,7 @@ bool Dataset::locate(const QString& field, const QVariant& value)
         return false; // a text that is no value of the field's kind matches no row
     }
     leaveRow();
-    const Column& column = *m_columns[size_t(f)];
+    const ColumnStore& column = *m_columns[size_t(f)];
     for (size_t pos = 0; pos < m_view.size(); ++pos) {
         if (column.equals(m_view[pos], target)) {
             setCursor(int(pos));
@@ -695,7 +387,7 @@ bool Dataset::gotoBookmark(RowId id)
 
 QVariant Dataset::storedValue(size_t row, int field) const
 {
-    return m_columns[size_t(field)]->get(row);
+    return m_columns[size_t(field)]->value(row);
 }
 
 QVariant Dataset::value(const QString& field) const
@@ -819,7 +511,7 @@ void Dataset::append()
     m_view.push_back(uint32_t(m_rowIds.size() - 1));
     m_buffer.clear();
     for (int f = 0; f < fieldCount(); ++f)
-        m_buffer << m_columns[size_t(f)]->get(m_rowIds.size() - 1);
+        m_buffer << m_columns[size_t(f)]->value(m_rowIds.size() - 1);
     m_changed.assign(m_fields.size(), false);
     m_state = State::Insert;
     const int position = recordCount() - 1;
@@ -842,7 +534,7 @@ void Dataset::post()
     }
     const size_t row = m_view[size_t(m_current)];
     for (int f = 0; f < fieldCount(); ++f)
-        m_columns[size_t(f)]->set(row, m_buffer[f]);
+        m_columns[size_t(f)]->setValue(row, m_buffer[f]);
     m_buffer.clear();
     m_changed.clear();
     m_state = State::Browse;
@@ -912,7 +604,7 @@ namespace {
 
 QVariant boundValue(const QVariant& value, FieldKind kind)
 {
-    return !value.isNull() && value.isValid() ? value : typedNull(kind);
+    return !value.isNull() && value.isValid() ? value : ColumnStore::typedNull(kind);
 }
 
 } // namespace
@@ -929,34 +621,16 @@ QVariant Dataset::storedKey(size_t row, int keyField) const
 void Dataset::writeInsert()
 {
     const int keyField = requireField(m_keyField);
-    const QString table = Connection::quoteIdentifier(m_updateTable);
-    const QString key = Connection::quoteIdentifier(m_keyField);
-    QStringList columns, marks;
+    QStringList columns;
     QVariantList values;
     for (int f = 0; f < fieldCount(); ++f) {
         if (f == keyField || !m_changed[size_t(f)])
             continue; // the database assigns the key
-        columns << Connection::quoteIdentifier(m_fields[size_t(f)].name);
-        marks << u"?"_s;
+        columns << m_fields[size_t(f)].name;
         values << boundValue(m_buffer[f], m_fields[size_t(f)].kind);
     }
-    const bool server = m_connection->backend() == Connection::Backend::SqlServer;
-    QString statement = u"INSERT INTO "_s + table;
-    const QString output = u" OUTPUT INSERTED."_s + key;
-    if (columns.isEmpty()) {
-        statement += server ? output + u" DEFAULT VALUES"_s : u" DEFAULT VALUES"_s;
-    } else {
-        statement += u" ("_s + columns.join(u", "_s) + u")"_s;
-        if (server)
-            statement += output;
-        statement += u" VALUES ("_s + marks.join(u", "_s) + u")"_s;
-    }
-    if (!server)
-        statement += u" RETURNING "_s + key;
-    const QueryResult result = m_connection->execBound(statement, values);
-    if (!result.rows.isEmpty() && !result.rows.first().isEmpty())
-        m_buffer[keyField] =
-            fieldtext::normalise(result.rows.first().first(), m_fields[size_t(keyField)].kind);
+    const QVariant key = m_connection->insertRow(m_updateTable, m_keyField, columns, values);
+    m_buffer[keyField] = fieldtext::normalise(key, m_fields[size_t(keyField)].kind);
 }
 
 void Dataset::writeUpdate()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fieldkind.h"
+#include "db/fieldkind.h"
 
 #include <QList>
 #include <QObject>
@@ -9,8 +9,10 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+class ColumnStore;
 class Connection;
 class FilterExpression;
 
@@ -71,9 +73,11 @@ public:
     // Reads every row of the command text. Throws DbError (and stays closed) when the query fails.
     // A non-empty result puts the cursor on its first row and emits afterScroll. Does nothing when
     // already open (close() first to read again). Sort, filter text and field conditions carry over
-    // to the new rows as far as their fields still exist.
+    // to the new rows as far as their fields still exist; a filter text or field condition that no
+    // longer parses is dropped and reported by filterDropped.
     void open();
     // Opens on rows given directly (tests, in-memory tables fed by other means); reopens when open.
+    // Sort and filter carry over as with open().
     void openWith(const QList<Field>& fields, const QList<QVariantList>& rows);
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
@@ -186,9 +190,14 @@ Q_SIGNALS:
     void rowInserted(int position);
     void aboutToRemoveRow(int position);
     void rowRemoved(int position);
+    // An open (open() or openWith()) dropped a filter text or a grid's field condition that the new
+    // fields no longer allow: a field it names is gone, or its value is no value of the field's new
+    // kind. The open itself succeeds and shows more rows than the user asked for, so a window should
+    // say so. Sent once per dropped text, after the open's own signals (afterOpen, afterScroll);
+    // `condition` is the text as it was set, `reason` the error it now gives.
+    void filterDropped(const QString& condition, const QString& reason);
 
 private:
-    struct Column;
     struct RowAccess;
     void requireOpen() const;
     void requireWritable() const;
@@ -196,7 +205,8 @@ private:
     Connection& requireConnection() const;
     // Opens on loaded fields and columns of rowCount rows: gives the rows new ids, re-applies filter
     // and sort, emits the open signals.
-    void finishOpen(std::vector<Field> fields, std::vector<std::unique_ptr<Column>> columns, size_t rowCount);
+    void finishOpen(std::vector<Field> fields, std::vector<std::unique_ptr<ColumnStore>> columns,
+                    size_t rowCount);
     // Rows that pass the filter, sorted; a reset for views; the cursor stays on `keep` if it passes.
     void rebuildView(RowId keep);
     void collectView(); // the rows that pass, in sort order
@@ -217,7 +227,9 @@ private:
     bool signalsAllowed() const { return m_disableCount == 0; }
     template <typename Signal, typename... Args> void emitToViews(Signal signal, Args... args);
     bool passes(size_t row) const;
-    void reparseConditions();
+    // Parses the field conditions again for new fields; what no longer parses goes to `dropped` as
+    // (condition, reason).
+    void reparseConditions(std::vector<std::pair<QString, QString>>& dropped);
 
     Connection* m_connection = nullptr;
     QString m_commandText;
@@ -227,8 +239,8 @@ private:
     bool m_readOnly = false;
 
     std::vector<Field> m_fields;
-    std::vector<std::unique_ptr<Column>> m_columns; // one per field, typed storage
-    std::vector<RowId> m_rowIds;                    // storage row -> id
+    std::vector<std::unique_ptr<ColumnStore>> m_columns; // one per field, typed storage
+    std::vector<RowId> m_rowIds;                         // storage row -> id
     RowId m_nextRowId = 1;
     std::vector<uint32_t> m_view; // positions -> storage rows
     int m_current = -1;

@@ -47,9 +47,9 @@ template <typename F> void inOneTransaction(Connection& connection, F&& body)
 
 } // namespace
 
-std::shared_ptr<EmbeddedProcedures> procedures()
+std::shared_ptr<EmbeddedProcedures> procedures(const QString& sessionLogin)
 {
-    return std::make_shared<StoredProcedures>();
+    return std::make_shared<StoredProcedures>(sessionLogin);
 }
 
 bool isEmpty(Connection& connection)
@@ -80,12 +80,12 @@ void fillLarge(Connection& connection, int items, int requests, const QString& a
     });
 }
 
-std::unique_ptr<Connection> openOrCreate(const QString& path, const QString& adminLogin)
+std::unique_ptr<Connection> openOrCreate(const QString& path, const QString& login)
 {
-    std::unique_ptr<Connection> connection = Connection::openEmbedded(path, procedures());
+    std::unique_ptr<Connection> connection = Connection::openEmbedded(path, procedures(login));
     if (isEmpty(*connection)) {
         createSchema(*connection);
-        fillDemo(*connection, adminLogin);
+        fillDemo(*connection, login);
     }
     return connection;
 }

@@ -11,8 +11,10 @@
 // database.
 namespace embedded {
 
-// The stored procedures, for Connection::openEmbedded.
-std::shared_ptr<EmbeddedProcedures> procedures();
+// The stored procedures, for Connection::openEmbedded. sessionLogin is the account the database
+// records as the connected user (add_Заявку's creator), as a trusted SQL Server connection records
+// the operating-system account; empty records none.
+std::shared_ptr<EmbeddedProcedures> procedures(const QString& sessionLogin);
 
 // Creates the tables, views, triggers and the column kinds on an empty database, in one transaction,
 // and lets the connection read the new column kinds. Throws DbError (the file stays empty).
@@ -27,8 +29,9 @@ void fillDemo(Connection& connection, const QString& adminLogin);
 // 20,000 requests take a few seconds). One transaction.
 void fillLarge(Connection& connection, int items, int requests, const QString& adminLogin);
 
-// Opens the database file; a new or empty file gets the schema and the demo data first.
-std::unique_ptr<Connection> openOrCreate(const QString& path, const QString& adminLogin);
+// Opens the database file for the login; a new or empty file gets the schema and the demo data first,
+// with that login as the demo's administrator.
+std::unique_ptr<Connection> openOrCreate(const QString& path, const QString& login);
 
 // Whether the database holds no schema yet.
 bool isEmpty(Connection& connection);

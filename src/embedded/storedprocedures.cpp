@@ -1,7 +1,6 @@
 #include "storedprocedures.h"
 
 #include "db/dberror.h"
-#include "db/platform.h"
 #include "sqlrun.h"
 
 #include <QDate>
@@ -26,7 +25,7 @@ bool exists(QSqlDatabase& db, const QString& text, const QVariantList& values)
     return !scalar(db, text, values).isNull();
 }
 
-ProcedureResult addRequest(QSqlDatabase& db, const QList<qint64>& args)
+ProcedureResult addRequest(QSqlDatabase& db, const QList<qint64>& args, const QString& login)
 {
     const qint64 workshop = args[0];
     const qint64 manufacturer = args[1];
@@ -39,8 +38,6 @@ ProcedureResult addRequest(QSqlDatabase& db, const QList<qint64>& args)
 
     const QDateTime now = QDateTime::currentDateTime();
     const int year = now.date().year();
-    bool loginOk = false;
-    const QString login = platform::loginName(&loginOk);
     QSqlQuery insert =
         run(db,
             QStringLiteral("INSERT INTO Заявки_ИРК (Код_Цеха, КодИзготовителя, Год, НомерЗаявки, "
@@ -48,7 +45,7 @@ ProcedureResult addRequest(QSqlDatabase& db, const QList<qint64>& args)
                            "VALUES (?, ?, ?, (SELECT COALESCE(max(НомерЗаявки), 0) + 1 FROM Заявки_ИРК "
                            "WHERE Код_Цеха = ? AND Год = ?), ?, ?, ?)"),
             {workshop, manufacturer > 0 ? QVariant(manufacturer) : QVariant(), year, workshop, year,
-             now.date().toString(Qt::ISODate), loginOk ? QVariant(login) : QVariant(),
+             now.date().toString(Qt::ISODate), login.isEmpty() ? QVariant() : QVariant(login),
              now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     result.returnValue = insert.lastInsertId().toInt();
     return result;
@@ -179,10 +176,13 @@ qint64 integerArgument(const QString& procedure, const QString& parameter, const
 
 } // namespace
 
-StoredProcedures::StoredProcedures()
+StoredProcedures::StoredProcedures(const QString& sessionLogin) : m_sessionLogin(sessionLogin)
 {
     const auto p = [](const char* name) { return QString::fromUtf8(name); };
-    m_procedures.insert(p("add_Заявку"), {{p("@Код_Цеха"), p("@КодИзготовителя")}, &addRequest});
+    m_procedures.insert(p("add_Заявку"), {{p("@Код_Цеха"), p("@КодИзготовителя")},
+                                         [this](QSqlDatabase& db, const QList<qint64>& args) {
+                                             return addRequest(db, args, m_sessionLogin);
+                                         }});
     m_procedures.insert(p("add_Заявка_Поз"), {{p("@КодЗаявки"), p("@Код_Оснастки")}, &addRequestLine});
     m_procedures.insert(p("add_ЗаписиИРК_изСпец"), {{p("@КодЗаявки")}, &markOrdered});
     m_procedures.insert(p("del_ЗаписиИРК_изСпец"), {{p("@КодЗаявки")}, &unmarkOrdered});

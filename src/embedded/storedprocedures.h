@@ -3,6 +3,7 @@
 #include "db/procedures.h"
 
 #include <QHash>
+#include <functional>
 
 namespace embedded {
 
@@ -11,8 +12,8 @@ namespace embedded {
 //
 //  add_Заявку @Код_Цеха, @КодИзготовителя
 //      A new request of the workshop: this year, the next number within the workshop and year, today's
-//      date, not approved, created by the operating-system login of the caller (as a trusted server
-//      connection would record it) and now. Manufacturer 0 means none. Returns the new КодЗаявки, or 0
+//      date, not approved, created by the session's login (the operating-system account that a trusted
+//      server connection records) and now. Manufacturer 0 means none. Returns the new КодЗаявки, or 0
 //      for an unknown workshop; refuses an unknown manufacturer.
 //  add_Заявка_Поз @КодЗаявки, @Код_Оснастки
 //      A new line at the end of the request: quantity the shortage (allowed minus calculated stock,
@@ -34,7 +35,8 @@ namespace embedded {
 class StoredProcedures final : public EmbeddedProcedures
 {
 public:
-    StoredProcedures();
+    // sessionLogin: who is connected, as the server would record it; empty records no creator.
+    explicit StoredProcedures(const QString& sessionLogin);
 
     bool has(const QString& name) const override;
     QStringList parameters(const QString& name) const override;
@@ -44,13 +46,14 @@ public:
     static QString signatureColumn(qint64 role);
 
 private:
-    using Body = ProcedureResult (*)(QSqlDatabase& db, const QList<qint64>& args);
+    using Body = std::function<ProcedureResult(QSqlDatabase& db, const QList<qint64>& args)>;
     struct Procedure
     {
         QStringList parameters;
         Body body = nullptr;
     };
     QHash<QString, Procedure> m_procedures;
+    QString m_sessionLogin;
 };
 
 } // namespace embedded

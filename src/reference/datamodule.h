@@ -25,6 +25,6 @@ public:
     // Closes and reopens the supplier list, so it offers the suppliers as they are now.
     void reopenSuppliers();
 
-    static QString manufacturersText();
-    static QString suppliersText();
+    static QString manufacturersStatement();
+    static QString suppliersStatement();
 };

@@ -1,4 +1,4 @@
-#include "form_izg.h"
+#include "reference/form_izg.h"
 
 #include "reference/datamodule.h"
 #include "ui/datagrid.h"

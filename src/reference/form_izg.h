@@ -17,13 +17,6 @@ class TForm_Izg : public QDialog
 public:
     explicit TForm_Izg(TDM& DM, QWidget* parent = nullptr);
 
-    DataGrid* DBGridEh_Izg;
-    QWidget* Panel1;
-    RecordNavigator* cxDBNavigator1;
-    QWidget* Panel2;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-
     // Title "Изготовители", the note column, the navigator, an editable grid.
     void setUpAsDirectory();
     // Title "Выберите Изготовителя", OK and "Отмена", no note column, a read-only grid.
@@ -38,4 +31,11 @@ private:
     void FormShow();
     bool DBGridEh_IzgKeyDown(int key);
     TDM& m_dm;
+    // Controls; their object names are those of the layout.
+    DataGrid* DBGridEh_Izg;
+    QWidget* Panel1;
+    RecordNavigator* cxDBNavigator1;
+    QWidget* Panel2;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
 };

@@ -1,4 +1,4 @@
-#include "form_period.h"
+#include "reference/form_period.h"
 
 #include "db/connection.h"
 #include "ui/boundcontrols.h"
@@ -27,7 +27,7 @@ TForm_Period::TForm_Period(Connection& ADOConnection1, QWidget* parent)
 
     MemTableEh_per.setObjectName(QStringLiteral("MemTableEh_per"));
     MemTableEh_per.setConnection(&ADOConnection1);
-    MemTableEh_per.setCommandText(listText());
+    MemTableEh_per.setCommandText(listStatement());
     MemTableEh_per.setReadOnly(true);
 
     DBGridEh2 = new DataGrid;
@@ -66,7 +66,7 @@ TForm_Period::TForm_Period(Connection& ADOConnection1, QWidget* parent)
     layout->addWidget(bottom);
 }
 
-QString TForm_Period::listText()
+QString TForm_Period::listStatement()
 {
     return QStringLiteral(
         "SELECT TOP (100) PERCENT dbo.Период_ТипОсн.ID, dbo.Таблица_Виды_Оснастки.Вид_Оснастки, "
@@ -81,7 +81,7 @@ QString TForm_Period::listText()
         "ORDER BY dbo.Таблица_Виды_Оснастки.Вид_Оснастки, dbo.Таблица_Типы_Оснастки.Тип_Оснастки");
 }
 
-QString TForm_Period::editorText(qint64 id)
+QString TForm_Period::editorStatement(qint64 id)
 {
     return QStringLiteral("SELECT * FROM  dbo.Период_ТипОсн WHERE ID =") + QString::number(id);
 }
@@ -117,7 +117,7 @@ void TForm_Period::BitBtn1Click()
     TForm_Period_R editor(m_connection, *this, this);
     const qint64 id = MemTableEh_per.isOpen() ? MemTableEh_per.value(QStringLiteral("ID")).toLongLong() : 0;
     editor.ADODataSet_Period_R.close();
-    editor.ADODataSet_Period_R.setCommandText(editorText(id));
+    editor.ADODataSet_Period_R.setCommandText(editorStatement(id));
     editor.ADODataSet_Period_R.open();
     modalRunner().run(editor);
 }

@@ -19,9 +19,6 @@ public:
 
     // The list (ADODataSet_per's rows in memory).
     Dataset MemTableEh_per;
-    DataGrid* DBGridEh2;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn11;
 
     void FormShow();
     // Sends the procedure, re-reads the list and returns to the current row by its ID.
@@ -29,8 +26,8 @@ public:
     // Opens the editor of the current row.
     void BitBtn1Click();
 
-    static QString listText();
-    static QString editorText(qint64 id);
+    static QString listStatement();
+    static QString editorStatement(qint64 id);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -38,6 +35,10 @@ protected:
 private:
     void reopen();
     Connection& m_connection;
+    // Controls; their object names are those of the layout.
+    DataGrid* DBGridEh2;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn11;
 };
 
 // The editor of one row of Период_ТипОсн. OK posts the change and refreshes the list; a change the
@@ -49,14 +50,15 @@ public:
     TForm_Period_R(Connection& ADOConnection1, TForm_Period& list, QWidget* parent = nullptr);
 
     Dataset ADODataSet_Period_R;
-    DbLineEdit* DBEdit_months;
-    DbLineEdit* DBEdit_note;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
 
     void BitBtn1Click();
     void BitBtn2Click();
 
 private:
     TForm_Period& m_list;
+    // Controls; their object names are those of the layout.
+    DbLineEdit* DBEdit_months;
+    DbLineEdit* DBEdit_note;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
 };

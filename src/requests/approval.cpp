@@ -1,17 +1,17 @@
-#include "approval.h"
+#include "requests/approval.h"
 
 #include "db/connection.h"
-#include "requests/requeststab.h"
+#include "requests/requestoperations.h"
 #include "ui/messages.h"
 #include "ui/services.h"
 
-ApprovalCommand::ApprovalCommand(RequestsTab& requests, Connection& ADOConnection1)
+ApprovalCommand::ApprovalCommand(RequestOperations& requests, Connection& ADOConnection1)
     : m_requests(requests), m_connection(ADOConnection1)
 {}
 
 QString ApprovalCommand::warningText()
 {
-    // Three lines, each ended by a lone carriage return, as the message has always read.
+    // Three lines separated by a lone carriage return, without line feeds.
     return QStringLiteral(
         "Заявка уже утверждена в цехе!\rИзменение невозможно!\rСначала нужно снять отметку об "
         "утверждении.");

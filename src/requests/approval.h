@@ -3,7 +3,7 @@
 #include <QString>
 
 class Connection;
-class RequestsTab;
+class RequestOperations;
 
 // Approval by the workshop: the approve/withdraw command of the request toolbar and the approval
 // check that the commands which change a request run first. Both judge by the request list's
@@ -11,7 +11,7 @@ class RequestsTab;
 class ApprovalCommand
 {
 public:
-    ApprovalCommand(RequestsTab& requests, Connection& ADOConnection1);
+    ApprovalCommand(RequestOperations& requests, Connection& ADOConnection1);
 
     // True, after its warning, when the current request is approved: the caller must stop.
     bool prov_utv();
@@ -25,6 +25,6 @@ public:
     static QString withdrawStatement(qint64 code);
 
 private:
-    RequestsTab& m_requests;
+    RequestOperations& m_requests;
     Connection& m_connection;
 };

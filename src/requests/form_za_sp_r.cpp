@@ -1,6 +1,5 @@
-#include "form_za_sp_r.h"
+#include "requests/form_za_sp_r.h"
 
-#include "app/unit1.h"
 #include "ui/uihelpers.h"
 
 #include <QVBoxLayout>
@@ -12,7 +11,7 @@ constexpr int purchasingHeight = 337;
 constexpr int buttonsHeight = 41;
 } // namespace
 
-TForm_za_sp_R::TForm_za_sp_R(QWidget* parent) : QDialog(parent)
+TForm_za_sp_R::TForm_za_sp_R(const TTek_polz& user, QWidget* parent) : QDialog(parent), m_user(user)
 {
     setObjectName(QStringLiteral("Form_za_sp_R"));
     setWindowTitle(QStringLiteral("Редактирование позиции Заявки"));
@@ -38,7 +37,7 @@ TForm_za_sp_R::TForm_za_sp_R(QWidget* parent) : QDialog(parent)
 
 void TForm_za_sp_R::FormCreate()
 {
-    const bool purchasing = Tek_polz().seesAllWorkshops();
+    const bool purchasing = m_user.seesAllWorkshops();
     Panel_R_za_sp->setVisible(purchasing);
     const int height = purchasing ? clientHeight : clientHeight - purchasingHeight;
     resize(ui::px(clientWidth), ui::px(height));

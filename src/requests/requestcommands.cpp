@@ -1,20 +1,17 @@
-#include "requestcommands.h"
+#include "requests/requestcommands.h"
 
-#include "app/unit1.h"
 #include "db/connection.h"
+#include "db/dataset.h"
 #include "reference/datamodule.h"
 #include "reference/form_izg.h"
-#include "requests/approval.h"
-#include "requests/requeststab.h"
-#include "ui/datagrid.h"
+#include "requests/requestoperations.h"
 #include "ui/messages.h"
 #include "ui/modalrunner.h"
 #include "ui/services.h"
 
-RequestCommands::RequestCommands(RequestsTab& requests, ApprovalCommand& approval, Connection& ADOConnection1,
-                                 TDM& DM, std::function<TForm_Izg&()> formIzg)
-    : m_requests(requests), m_approval(approval), m_connection(ADOConnection1), m_dm(DM),
-      m_formIzg(std::move(formIzg))
+RequestCommands::RequestCommands(RequestOperations& requests, Connection& ADOConnection1, TDM& DM,
+                                 std::function<TForm_Izg&()> formIzg, const TTek_polz& user)
+    : m_requests(requests), m_connection(ADOConnection1), m_dm(DM), m_formIzg(std::move(formIzg)), m_user(user)
 {}
 
 QString RequestCommands::deleteStatement(qint64 code)
@@ -42,7 +39,7 @@ void RequestCommands::ToolButton1Click()
         return;
     }
 
-    const int code = add_za(Tek_polz().КодЦеха, manufacturer);
+    const int code = add_za(m_user.КодЦеха, manufacturer);
     if (code > 0)
         messages().inform(QStringLiteral("Заявка создана!"), QString());
 
@@ -50,22 +47,22 @@ void RequestCommands::ToolButton1Click()
     m_requests.reopenLines();
     m_requests.MemTableEh_zaAfterScroll();
     m_requests.locateRequest(code);
-    m_requests.DBGridEh_za->setFocus();
+    m_requests.focusRequestList();
 }
 
 void RequestCommands::ToolButton_del_zaClick()
 {
-    if (m_requests.MemTableEh_za.isOpen() && !m_requests.MemTableEh_za.isEmpty() &&
-        m_requests.MemTableEh_za.value(QStringLiteral("no_del")).toBool())
+    const Dataset& list = m_requests.requestList();
+    if (list.isOpen() && !list.isEmpty() && list.value(QStringLiteral("no_del")).toBool())
         return;
-    if (m_approval.prov_utv())
+    if (m_requests.prov_utv())
         return;
     if (!messages().ask(QStringLiteral("Удалить заявку?"), QStringLiteral("Удаление"), QMessageBox::Critical,
                         QMessageBox::Yes))
         return;
 
     const qint64 code = m_requests.currentRequestCode();
-    m_requests.moveRequestList([this] { m_requests.MemTableEh_za.prior(); });
+    m_requests.moveRequestList([this] { m_requests.requestList().prior(); });
     const qint64 shownAfterwards = m_requests.currentRequestCode();
 
     m_connection.exec(deleteStatement(code));

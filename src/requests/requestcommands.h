@@ -3,9 +3,10 @@
 #include <QString>
 #include <functional>
 
-class ApprovalCommand;
+#include "session/unit1.h"
+
 class Connection;
-class RequestsTab;
+class RequestOperations;
 class TDM;
 class TForm_Izg;
 
@@ -13,9 +14,10 @@ class TForm_Izg;
 class RequestCommands
 {
 public:
-    // formIzg gives the manufacturer window, created on its first use and shared with the directory.
-    RequestCommands(RequestsTab& requests, ApprovalCommand& approval, Connection& ADOConnection1, TDM& DM,
-                    std::function<TForm_Izg&()> formIzg);
+    // formIzg gives the manufacturer window, created on its first use and shared with the directory;
+    // new requests belong to the user's workshop.
+    RequestCommands(RequestOperations& requests, Connection& ADOConnection1, TDM& DM,
+                    std::function<TForm_Izg&()> formIzg, const TTek_polz& user);
 
     // Creates a request through the stored procedure add_Заявку; returns its КодЗаявки as the
     // database gives it (0 or less: none was created). Refreshes nothing, shows nothing.
@@ -28,9 +30,9 @@ public:
     static QString deleteStatement(qint64 code);
 
 private:
-    RequestsTab& m_requests;
-    ApprovalCommand& m_approval;
+    RequestOperations& m_requests;
     Connection& m_connection;
     TDM& m_dm;
     std::function<TForm_Izg&()> m_formIzg;
+    TTek_polz m_user;
 };

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 
 class Dataset;
 
-// The operations of the main window that other windows call after they have changed requests or
-// lines (the request tab implements them; the main window hands them out). Each may throw DbError;
-// only the outermost user action shows it.
+// The operations of the request tab that the commands and the other windows call before and after
+// they change requests or lines. The request tab implements them. Each may throw DbError; only the
+// outermost user action shows it.
 class RequestOperations
 {
 public:
@@ -17,18 +18,32 @@ public:
     // The lines of the current request (ADODataSet_za_sp).
     virtual Dataset& lines() = 0;
 
+    // The current request's КодЗаявки (0 when the list is empty) and its approval mark, as the list
+    // last loaded them.
+    virtual qint64 currentRequestCode() const = 0;
+    virtual bool currentRequestApproved() const = 0;
+
     // The approval check: true (after its warning) when the current request is approved.
     virtual bool prov_utv() = 0;
     // Re-read the request list and return to the current request.
     virtual void ToolButton3Click() = 0;
+    // Save a pending line edit, re-read the lines and run the current-request step, back on the
+    // current line.
+    virtual void ToolButton_Ref_spClick() = 0;
     // The current-request step: re-read the current request's lines, set their editability and the
     // approval button's caption.
     virtual void MemTableEh_zaAfterScroll() = 0;
     // Close and reopen the lines with their present statement.
     virtual void reopenLines() = 0;
+    // Close and reopen the request list (the step runs for its first row).
+    virtual void reopenRequestList() = 0;
     // Locate the request list on a КодЗаявки (the step runs when the row changes); a code that no
     // row has leaves the list where it is.
     virtual void locateRequest(qint64 code) = 0;
+    // Move the request list as the record navigator would (the step runs when the row changes).
+    virtual void moveRequestList(const std::function<void()>& move) = 0;
     // Bring the request tab (the first tab of the main window) to the front.
     virtual void showRequestTab() = 0;
+    // Give the keyboard focus to the request grid.
+    virtual void focusRequestList() = 0;
 };

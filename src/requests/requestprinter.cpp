@@ -1,9 +1,10 @@
-#include "requestprinter.h"
+#include "requests/requestprinter.h"
 
 #include "report/reportdatasource.h"
 #include "report/reportengine.h"
 #include "report/reportpreviewdialog.h"
-#include "requests/requeststab.h"
+#include "db/dataset.h"
+#include "requests/requestoperations.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/modalrunner.h"
@@ -50,25 +51,27 @@ private:
 
 } // namespace
 
-RequestPrinter::RequestPrinter(RequestsTab& requests) : m_requests(requests) {}
+RequestPrinter::RequestPrinter(RequestOperations& requests, QWidget* parent)
+    : m_requests(requests), m_parent(parent)
+{}
 
 ReportDocument RequestPrinter::build(const QString& templatePath)
 {
     // The lines printed are those stored now, not those read when the request was chosen.
     m_requests.MemTableEh_zaAfterScroll();
-    const DatasetReportSource request(QStringLiteral("frxDBDataset_za"), m_requests.MemTableEh_za,
+    const DatasetReportSource request(QStringLiteral("frxDBDataset_za"), m_requests.requestList(),
                                       DatasetReportSource::Rows::Current);
-    const DatasetReportSource lines(QStringLiteral("frxDBDataset_sp"), m_requests.ADODataSet_za_sp,
+    const DatasetReportSource lines(QStringLiteral("frxDBDataset_sp"), m_requests.lines(),
                                     DatasetReportSource::Rows::All);
     ReportDocument document = buildReport(templatePath, {&request, &lines});
     document.title =
-        QStringLiteral("Заявка № ") + m_requests.MemTableEh_za.text(QStringLiteral("НомерЗаявки"));
+        QStringLiteral("Заявка № ") + m_requests.requestList().text(QStringLiteral("НомерЗаявки"));
     return document;
 }
 
 void RequestPrinter::print(const QString& templatePath)
 {
-    ReportPreviewDialog preview(build(templatePath), m_requests.window());
+    ReportPreviewDialog preview(build(templatePath), m_parent);
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     QObject::connect(&preview, &ReportPreviewDialog::failed, &preview,
                      [](const QString& text) { ui::showError(messages(), text); });

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-class RequestsTab;
+class QWidget;
+class RequestOperations;
 class ReportDocument;
 
 // Prints the current request as the plant's purchase request form: re-reads its lines, loads the
@@ -12,7 +13,8 @@ class ReportDocument;
 class RequestPrinter
 {
 public:
-    explicit RequestPrinter(RequestsTab& requests);
+    // The preview opens over `parent`.
+    RequestPrinter(RequestOperations& requests, QWidget* parent);
 
     void BitBtn_print_zaClick();
     void BitBtn_testClick();
@@ -22,5 +24,6 @@ public:
 
 private:
     void print(const QString& templatePath);
-    RequestsTab& m_requests;
+    RequestOperations& m_requests;
+    QWidget* m_parent;
 };

@@ -1,7 +1,9 @@
-#include "requeststab.h"
+#include "requests/requeststab.h"
 
-#include "app/unit1.h"
 #include "db/connection.h"
+#include "requests/approval.h"
+#include "requests/requestcommands.h"
+#include "requests/requestprinter.h"
 #include "ui/boundcontrols.h"
 #include "ui/datagrid.h"
 #include "ui/guard.h"
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,7 +77,52 @@ RequestsTab::RequestsTab(Connection& ADOConnection1, QWidget* parent)
     ADODataSet_za_sp.setUpdateTable(QStringLiteral("View_Заявки_сп"), QStringLiteral("ID"));
 
     buildLayout();
+    m_approval = std::make_unique<ApprovalCommand>(*this, ADOConnection1);
+    connectToolbar();
     connect(&MemTableEh_za, &Dataset::afterScroll, this, &RequestsTab::onRequestScrolled);
+}
+
+void RequestsTab::connectToolbar()
+{
+    ui::connectGuarded(ToolButton3, [this] { ToolButton3Click(); });
+    ui::connectGuarded(BitBtn_utv, [this] { m_approval->BitBtn_utvClick(); });
+    ui::connectGuarded(BitBtn_print_za, [this] { RequestPrinter(*this, window()).BitBtn_print_zaClick(); });
+    ui::connectGuarded(BitBtn_test, [this] { RequestPrinter(*this, window()).BitBtn_testClick(); });
+}
+
+void RequestsTab::setDataModule(TDM& DM, std::function<TForm_Izg&()> formIzg)
+{
+    m_commands = std::make_unique<RequestCommands>(*this, m_connection, DM, std::move(formIzg), m_user);
+    ui::connectGuarded(ToolButton1, [this] { m_commands->ToolButton1Click(); });
+    ui::connectGuarded(ToolButton_del_za, [this] { m_commands->ToolButton_del_zaClick(); });
+}
+
+QString RequestsTab::requestStatement(const TTek_polz& user)
+{
+    if (user.seesAllWorkshops())
+        return QStringLiteral("select * FROM  dbo.View_Заявки ORDER BY Год DESC, НомерЗаявки DESC");
+    return QStringLiteral("select * FROM  dbo.View_Заявки WHERE (Код_Цеха =") + QString::number(user.КодЦеха) +
+           QStringLiteral(") ORDER BY Год DESC, НомерЗаявки DESC");
+}
+
+QString RequestsTab::requestCaption(const TTek_polz& user)
+{
+    QString caption = QStringLiteral("Заявки ");
+    if (user.Призн_ИРК && !user.seesAllWorkshops())
+        caption += QStringLiteral(" цеха  ") + user.Цех;
+    return caption;
+}
+
+void RequestsTab::setUpForUser(const TTek_polz& user)
+{
+    m_user = user;
+    MemTableEh_za.close();
+    MemTableEh_za.setCommandText(requestStatement(user));
+    scrolling([this] { MemTableEh_za.open(); });
+    m_debugPrintAction->setVisible(user.test);
+    const bool workshopCrib = user.Призн_ИРК && !user.seesAllWorkshops();
+    DBGridEh_za->setColumnVisible(QStringLiteral("Цех"), !workshopCrib);
+    Panel_zag_za->setText(requestCaption(user));
 }
 
 RequestsTab::~RequestsTab() = default;
@@ -301,7 +349,10 @@ QWidget* RequestsTab::buildLinesHeader()
     return Panel2;
 }
 
-const QStringList& RequestsTab::editableLineFields()
+namespace {
+
+// The line columns a planner or administrator may edit in place on a request not yet approved.
+const QStringList& editableLineFields()
 {
     static const QStringList fields = {
         QStringLiteral("Ном_пп"),        QStringLiteral("КолЗаказ"),    QStringLiteral("Цена"),
@@ -312,26 +363,12 @@ const QStringList& RequestsTab::editableLineFields()
     return fields;
 }
 
+} // namespace
+
 QString RequestsTab::linesStatement(qint64 requestCode)
 {
     return QStringLiteral("select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =") +
            QString::number(requestCode) + QStringLiteral(") ORDER BY Ном_пп");
-}
-
-void RequestsTab::setDebugPrintVisible(bool visible)
-{
-    m_debugPrintAction->setVisible(visible);
-}
-
-void RequestsTab::setRequestStatement(const QString& text)
-{
-    MemTableEh_za.close();
-    MemTableEh_za.setCommandText(text);
-}
-
-void RequestsTab::openRequestList()
-{
-    scrolling([this] { MemTableEh_za.open(); });
 }
 
 qint64 RequestsTab::currentRequestCode() const
@@ -352,7 +389,7 @@ void RequestsTab::MemTableEh_zaAfterScroll()
 {
     for (const GridColumn& column : DBGridEh_za_sp->columns())
         DBGridEh_za_sp->setColumnReadOnly(column.field, true);
-    if (Tek_polz().seesAllWorkshops()) {
+    if (m_user.seesAllWorkshops()) {
         if (currentRequestApproved()) {
             BitBtn_utv->setText(QStringLiteral("Снять отметку"));
         } else {
@@ -368,6 +405,26 @@ void RequestsTab::MemTableEh_zaAfterScroll()
     ADODataSet_za_sp.close();
     ADODataSet_za_sp.setCommandText(text);
     ADODataSet_za_sp.open();
+}
+
+bool RequestsTab::prov_utv()
+{
+    return m_approval->prov_utv();
+}
+
+void RequestsTab::showRequestTab()
+{
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(ancestor)) {
+            tabs->setCurrentWidget(this);
+            return;
+        }
+    }
+}
+
+void RequestsTab::focusRequestList()
+{
+    DBGridEh_za->setFocus();
 }
 
 void RequestsTab::onRequestScrolled()

@@ -1,31 +1,40 @@
 #pragma once
 
 #include "db/dataset.h"
+#include "requests/requestoperations.h"
+#include "session/unit1.h"
 
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <memory>
 
+class ApprovalCommand;
 class Connection;
-class QAction;
 class DataGrid;
 class DbLabel;
+class QAction;
 class QLabel;
 class QPushButton;
 class QSplitter;
 class QToolBar;
 class QToolButton;
 class RecordNavigator;
+class RequestCommands;
+class TDM;
+class TForm_Izg;
+struct CellColours;
 
 // The request tab of the main window: the request list (upper grid), the lines of the current request
-// (lower grid), the request toolbar, and the reload operations that the other windows run after they
-// have changed requests or lines. The toolbar's commands belong to other classes; the main window
-// connects them.
+// (lower grid), the request toolbar with its commands, and the reload operations that the other
+// windows run after they have changed requests or lines (RequestOperations).
 //
 // The current-request step (MemTableEh_zaAfterScroll) runs by itself whenever the current request
 // changes. When that happens inside one of the named operations, an error of the step is handed on
 // to the operation's caller; when the user moved the row, it is shown as the standard error message.
-class RequestsTab : public QWidget
+//
+// Controls carry the names of the layout as object names (DBGridEh_za, BitBtn_utv, …).
+class RequestsTab : public QWidget, public RequestOperations
 {
     Q_OBJECT
 public:
@@ -37,58 +46,39 @@ public:
     // The lines of the current request, editable in place and written back row by row.
     Dataset ADODataSet_za_sp;
 
-    // Controls, named as in the layout.
-    QLabel* Panel_zag_za;
-    DataGrid* DBGridEh_za;
-    QToolBar* ToolBar1;
-    RecordNavigator* cxDBNavigator2;
-    QToolButton* ToolButton1;
-    QToolButton* ToolButton_Red;
-    QToolButton* ToolButton_del_za;
-    QToolButton* ToolButton3;
-    QPushButton* BitBtn_utv;
-    QPushButton* BitBtn_print_za;
-    QPushButton* BitBtn_test;
-    QSplitter* Splitter1;
-    QWidget* Panel_za_sp;
-    QWidget* Panel2;
-    DbLabel* DBText_nomer;
-    DbLabel* DBText_izg;
-    QPushButton* BitBtn1;
-    RecordNavigator* cxDBNavigator3;
-    DataGrid* DBGridEh_za_sp;
+    // The set-up for the signed-in user, once, when the main window is created: the request statement
+    // of the role, the list's first opening, the workshop column, the header caption and the
+    // developer's debug print button. Throws DbError when the list cannot be read.
+    void setUpForUser(const TTek_polz& user);
+    // The data module arrives after the main window: "Новая заявка" and "Удалить" work from then on.
+    // formIzg gives the manufacturer window, created on its first use and shared with the directory.
+    void setDataModule(TDM& DM, std::function<TForm_Izg&()> formIzg);
 
-    // The list's statement (chosen by role when the main window is created) and its first opening.
-    void setRequestStatement(const QString& text);
-    void openRequestList();
+    // The request statement and the header caption for a user's role.
+    static QString requestStatement(const TTek_polz& user);
+    static QString requestCaption(const TTek_polz& user);
+    static QString linesStatement(qint64 requestCode);
 
-    // The developer's debug print button.
-    void setDebugPrintVisible(bool visible);
+    // RequestOperations; each throws DbError.
+    Dataset& requestList() override { return MemTableEh_za; }
+    Dataset& lines() override { return ADODataSet_za_sp; }
+    qint64 currentRequestCode() const override;
+    bool currentRequestApproved() const override;
+    bool prov_utv() override;
+    void ToolButton3Click() override;
+    void ToolButton_Ref_spClick() override;
+    void MemTableEh_zaAfterScroll() override;
+    void reopenLines() override;
+    void reopenRequestList() override;
+    void locateRequest(qint64 code) override;
+    void moveRequestList(const std::function<void()>& move) override;
+    void showRequestTab() override;
+    void focusRequestList() override;
 
-    // The named operations; each throws DbError.
-    void MemTableEh_zaAfterScroll();
-    void ToolButton3Click();
-    void ToolButton_Ref_spClick();
+    // Save a pending line edit, re-read the lines and return to the current line (no step).
     void BitBtn1Click();
-    // Close and reopen the lines with their present statement.
-    void reopenLines();
-    // Locate the list on a request code; the step runs when the row changes.
-    void locateRequest(qint64 code);
-    // Close and reopen the list (the step runs for its first row).
-    void reopenRequestList();
-    // Move the list as the record navigator would; the step runs when the row changes.
-    void moveRequestList(const std::function<void()>& move);
-
-    // The current request: its code (0 when the list is empty) and its approval mark.
-    qint64 currentRequestCode() const;
-    bool currentRequestApproved() const;
-
     // Key handling of the lines grid (Enter, Up, Down save and reload); true consumes the key.
     bool DBGridEh_za_spKeyDown(int key);
-
-    static QString linesStatement(qint64 requestCode);
-    // The line columns a planner or administrator may edit in place on a request not yet approved.
-    static const QStringList& editableLineFields();
 
 private:
     void buildLayout();
@@ -96,14 +86,39 @@ private:
     void buildLinesGrid();
     QWidget* buildToolbar();
     QWidget* buildLinesHeader();
+    void connectToolbar();
     void onRequestScrolled();
     // Runs a dataset call during which the step may run by itself, and hands its error on.
     void scrolling(const std::function<void()>& call);
-    void DBGridEh_zaDrawColumnCell(int position, int field, struct CellColours& colours) const;
-    void DBGridEh_za_spDrawColumnCell(int position, int field, struct CellColours& colours) const;
+    void DBGridEh_zaDrawColumnCell(int position, int field, CellColours& colours) const;
+    void DBGridEh_za_spDrawColumnCell(int position, int field, CellColours& colours) const;
 
     Connection& m_connection;
+    TTek_polz m_user;
+    std::unique_ptr<ApprovalCommand> m_approval;
+    std::unique_ptr<RequestCommands> m_commands;
+
+    QLabel* Panel_zag_za = nullptr;
+    DataGrid* DBGridEh_za = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    RecordNavigator* cxDBNavigator2 = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QToolButton* ToolButton_Red = nullptr;
+    QToolButton* ToolButton_del_za = nullptr;
+    QToolButton* ToolButton3 = nullptr;
+    QPushButton* BitBtn_utv = nullptr;
+    QPushButton* BitBtn_print_za = nullptr;
+    QPushButton* BitBtn_test = nullptr;
     QAction* m_debugPrintAction = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* Panel_za_sp = nullptr;
+    QWidget* Panel2 = nullptr;
+    DbLabel* DBText_nomer = nullptr;
+    DbLabel* DBText_izg = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    RecordNavigator* cxDBNavigator3 = nullptr;
+    DataGrid* DBGridEh_za_sp = nullptr;
+
     int m_operationDepth = 0;
     std::exception_ptr m_deferredError;
 };

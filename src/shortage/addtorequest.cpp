@@ -1,4 +1,4 @@
-#include "addtorequest.h"
+#include "shortage/addtorequest.h"
 
 #include "db/connection.h"
 #include "db/dataset.h"
@@ -45,7 +45,7 @@ QString AddToRequestCommand::questionText(const Dataset& requestList)
            currentText(requestList, u"Цех_Изг"_s) + u"?"_s;
 }
 
-QString AddToRequestCommand::callText(qint64 requestCode, qint64 toolingCode)
+QString AddToRequestCommand::callStatement(qint64 requestCode, qint64 toolingCode)
 {
     return u"exec add_Заявка_Поз "_s + QString::number(requestCode) + u","_s + QString::number(toolingCode);
 }
@@ -68,7 +68,7 @@ void AddToRequestCommand::add_sp()
     inTransaction(m_connection, [&] {
         for (Dataset::RowId row : marked) {
             shortage.gotoBookmark(row);
-            m_connection.exec(callText(requestCode, shortage.value(u"Код_Оснастки"_s).toLongLong()));
+            m_connection.exec(callStatement(requestCode, shortage.value(u"Код_Оснастки"_s).toLongLong()));
         }
     });
     m_grid.clearMarks();

@@ -29,7 +29,7 @@ public:
     // The question that names the current request of a request list (empty places when it has none).
     static QString questionText(const Dataset& requestList);
     // The command text of one call.
-    static QString callText(qint64 requestCode, qint64 toolingCode);
+    static QString callStatement(qint64 requestCode, qint64 toolingCode);
 
 private:
     Connection& m_connection;

@@ -1,6 +1,6 @@
-#include "shortagerules.h"
+#include "shortage/shortagerules.h"
 
-#include "app/unit1.h"
+#include "session/unit1.h"
 
 #include <QStringList>
 

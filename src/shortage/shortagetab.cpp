@@ -1,8 +1,7 @@
-#include "shortagetab.h"
+#include "shortage/shortagetab.h"
 
-#include "addtorequest.h"
-#include "app/unit1.h"
-#include "shortagerules.h"
+#include "shortage/addtorequest.h"
+#include "shortage/shortagerules.h"
 #include "ui/guard.h"
 #include "ui/recordnavigator.h"
 #include "ui/uihelpers.h"
@@ -114,9 +113,13 @@ QWidget* ShortageTab::buildFilterStrip()
     boxes->setContentsMargins(ui::px(8), ui::px(2), ui::px(8), ui::px(2));
     boxes->setSpacing(ui::px(20));
     CheckBox_dvig = new QCheckBox(u"Только с движением за период"_s, GroupBox_f);
+    CheckBox_dvig->setObjectName(u"CheckBox_dvig"_s);
     CheckBox_no_dvig = new QCheckBox(u"Без движения"_s, GroupBox_f);
+    CheckBox_no_dvig->setObjectName(u"CheckBox_no_dvig"_s);
     CheckBox_R_dop = new QCheckBox(u"Расчетный остаток меньше Допустимого"_s, GroupBox_f);
+    CheckBox_R_dop->setObjectName(u"CheckBox_R_dop"_s);
     CheckBox_R_nul = new QCheckBox(u"Расчетный остаток <0"_s, GroupBox_f);
+    CheckBox_R_nul->setObjectName(u"CheckBox_R_nul"_s);
     for (QCheckBox* box : {CheckBox_dvig, CheckBox_no_dvig, CheckBox_R_dop, CheckBox_R_nul})
         boxes->addWidget(box);
     strip->addWidget(GroupBox_f);
@@ -140,11 +143,17 @@ QWidget* ShortageTab::buildLegendStrip()
     strip->setSpacing(ui::px(6));
 
     Edit_color_red = colourHolder(redValue, Panel_top2);
+
+    Edit_color_red->setObjectName(u"Edit_color_red"_s);
     Edit_color_green = colourHolder(greenValue, Panel_top2);
+    Edit_color_green->setObjectName(u"Edit_color_green"_s);
     Edit_color_blue = colourHolder(blueValue, Panel_top2);
+    Edit_color_blue->setObjectName(u"Edit_color_blue"_s);
     Edit_color_blue->hide();
     Label3 = new QLabel(u"Расчетный Остаток < Допустимого Остатка  "_s, Panel_top2);
+    Label3->setObjectName(u"Label3"_s);
     Label4 = new QLabel(u"(ФактОстаток и Заказано) > Расчетного Остатка"_s, Panel_top2);
+    Label4->setObjectName(u"Label4"_s);
     strip->addWidget(Edit_color_red);
     strip->addWidget(Label3);
     strip->addWidget(Edit_color_green);
@@ -202,8 +211,12 @@ QWidget* ShortageTab::buildBottomStrip()
     strip->setSpacing(ui::px(6));
 
     Edit_nz = counterBox(Panel_bot_def);
+
+    Edit_nz->setObjectName(u"Edit_nz"_s);
     Edit_Count = counterBox(Panel_bot_def);
+    Edit_Count->setObjectName(u"Edit_Count"_s);
     cxDBNavigator1 = new RecordNavigator(Panel_bot_def);
+    cxDBNavigator1->setObjectName(u"cxDBNavigator1"_s);
     cxDBNavigator1->setDataset(&MemTableEh_Def);
     using Button = RecordNavigator::Button;
     cxDBNavigator1->setVisibleButtons({Button::First, Button::PriorPage, Button::Prior, Button::Next,
@@ -262,8 +275,9 @@ void ShortageTab::connectHandlers()
     connect(cxDBNavigator1, &RecordNavigator::filterRequested, DBGridEh_def, &DataGrid::focusFilterRow);
 }
 
-void ShortageTab::resetForStart()
+void ShortageTab::setUpForUser(const TTek_polz& user)
 {
+    m_user = user;
     MemTableEh_Def.close();
     GroupBox_f->setEnabled(false);
     DBGridEh_def->setMultiLineTitles(true);
@@ -285,7 +299,7 @@ void ShortageTab::BitBtn_zag_defClick()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto normalCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     MemTableEh_Def.close();
-    MemTableEh_Def.setCommandText(shortage::loadStatement(Tek_polz()));
+    MemTableEh_Def.setCommandText(shortage::loadStatement(m_user));
     setWaiting(true);
     {
         // Undone whether the view opens or fails, so that a failed load leaves a usable tab from

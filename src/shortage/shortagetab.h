@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/dataset.h"
+#include "session/unit1.h"
 #include "ui/datagrid.h"
 
 #include <QWidget>
@@ -36,32 +37,9 @@ public:
     // The shortage list: the query and the in-memory table in one.
     Dataset MemTableEh_Def;
 
-    // Controls, named as in the layout.
-    QWidget* Panel_top1;
-    QGroupBox* GroupBox_f;
-    QCheckBox* CheckBox_dvig;
-    QCheckBox* CheckBox_no_dvig;
-    QCheckBox* CheckBox_R_dop;
-    QCheckBox* CheckBox_R_nul;
-    QPushButton* BitBtn_zag_def;
-    QWidget* Panel_top2;
-    QLineEdit* Edit_color_red;
-    QLineEdit* Edit_color_green;
-    QLineEdit* Edit_color_blue;
-    QLabel* Label3;
-    QLabel* Label4;
-    DataGrid* DBGridEh_def;
-    QWidget* Panel_bot_def;
-    QLineEdit* Edit_nz;
-    QLineEdit* Edit_Count;
-    RecordNavigator* cxDBNavigator1;
-    QLabel* Label_wait;
-    QPushButton* BitBtn_add_za;
-    QPushButton* BitBtn_ref_def;
-
-    // What the main window's creation does to the tab: the list closed, the filter group disabled,
-    // two-level column titles.
-    void resetForStart();
+    // The set-up for the signed-in user when the main window is created: the list closed (it is read
+    // for this user's role), the filter group disabled, two-level column titles.
+    void setUpForUser(const TTek_polz& user);
 
     // The named operations; each throws DbError. The buttons and boxes run them guarded.
     // Reads the list once (the statement by the signed-in user's role); does nothing when loaded.
@@ -99,7 +77,31 @@ private:
     void rememberStockFields();
 
     Connection& m_connection;
+    TTek_polz m_user;
     std::unique_ptr<AddToRequestCommand> m_addToRequest;
+
+    // Controls; their object names are those of the layout.
+    QWidget* Panel_top1;
+    QGroupBox* GroupBox_f;
+    QCheckBox* CheckBox_dvig;
+    QCheckBox* CheckBox_no_dvig;
+    QCheckBox* CheckBox_R_dop;
+    QCheckBox* CheckBox_R_nul;
+    QPushButton* BitBtn_zag_def;
+    QWidget* Panel_top2;
+    QLineEdit* Edit_color_red;
+    QLineEdit* Edit_color_green;
+    QLineEdit* Edit_color_blue;
+    QLabel* Label3;
+    QLabel* Label4;
+    DataGrid* DBGridEh_def;
+    QWidget* Panel_bot_def;
+    QLineEdit* Edit_nz;
+    QLineEdit* Edit_Count;
+    RecordNavigator* cxDBNavigator1;
+    QLabel* Label_wait;
+    QPushButton* BitBtn_add_za;
+    QPushButton* BitBtn_ref_def;
     // Field indexes of the columns the colouring reads, taken when the list opens.
     struct StockFields
     {

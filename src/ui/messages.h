@@ -16,7 +16,7 @@ struct Message
 };
 
 // The one way the program shows a message box. Windows take it from services() (services.h), so
-// tests can replace it with ScriptedMessages.
+// tests can replace it with one that records and answers.
 class Messages
 {
 public:
@@ -36,24 +36,4 @@ class BoxMessages : public Messages
 {
 public:
     QMessageBox::StandardButton show(const Message& message) override;
-};
-
-// Records every message and answers from a queue; when the queue is empty it gives the default
-// answer, or the message's default button when no default answer is set.
-class ScriptedMessages : public Messages
-{
-public:
-    QMessageBox::StandardButton show(const Message& message) override;
-
-    void enqueueAnswer(QMessageBox::StandardButton answer) { m_answers.append(answer); }
-    void setDefaultAnswer(QMessageBox::StandardButton answer) { m_defaultAnswer = answer; }
-
-    const QList<Message>& shown() const { return m_shown; }
-    QStringList texts() const;
-    void clear() { m_shown.clear(); }
-
-private:
-    QList<Message> m_shown;
-    QList<QMessageBox::StandardButton> m_answers;
-    QMessageBox::StandardButton m_defaultAnswer = QMessageBox::NoButton;
 };

@@ -1,3 +1,4 @@
+#include "common/widgets.h"
 #include "app_fixture.h"
 
 #include "requests/requeststab.h"
@@ -15,9 +16,8 @@ AppFixture::~AppFixture()
 
 void AppFixture::start(const TTek_polz& user)
 {
-    setTek_polz(user);
     clearLog();
-    gl = std::make_unique<TForm_GL>(db.connection());
+    gl = std::make_unique<TForm_GL>(db.connection(), user);
     dm = std::make_unique<TDM>(db.connection());
     gl->setDataModule(*dm);
 }
@@ -76,12 +76,12 @@ QStringList AppFixture::log() const
 
 qint64 AppFixture::currentCode()
 {
-    return gl->TabSheet_za->currentRequestCode();
+    return gl->TabSheet_za()->currentRequestCode();
 }
 
 void AppFixture::selectRequest(qint64 code)
 {
-    Dataset& list = gl->TabSheet_za->MemTableEh_za;
+    Dataset& list = gl->TabSheet_za()->MemTableEh_za;
     const int position = [&] {
         for (int i = 0; i < list.recordCount(); ++i) {
             if (list.valueAt(i, list.fieldIndex(QStringLiteral("КодЗаявки"))).toLongLong() == code)

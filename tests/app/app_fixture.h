@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/scripted.h"
 #include "app/form_gl.h"
-#include "app/unit1.h"
+#include "session/unit1.h"
 #include "common/testdatabase.h"
 #include "reference/datamodule.h"
 #include "ui/messages.h"

@@ -1,7 +1,7 @@
 #include "shortage_fixture.h"
 
-#include "app/unit1.h"
 #include "common/testdatabase.h"
+#include "common/widgets.h"
 #include "db/connection.h"
 #include "ui/messages.h"
 #include "ui/services.h"
@@ -63,6 +63,40 @@ FakeRequests::FakeRequests(Connection& connection)
 qint64 FakeRequests::currentCode() const
 {
     return m_list.value(u"КодЗаявки"_s).toLongLong();
+}
+
+qint64 FakeRequests::currentRequestCode() const
+{
+    return currentCode();
+}
+
+bool FakeRequests::currentRequestApproved() const
+{
+    return m_list.value(u"ЗаявкаУтвЦехом"_s).toBool();
+}
+
+void FakeRequests::ToolButton_Ref_spClick()
+{
+    calls.append(u"ToolButton_Ref_spClick"_s);
+    readLines();
+}
+
+void FakeRequests::reopenRequestList()
+{
+    calls.append(u"reopenRequestList"_s);
+    m_list.close();
+    m_list.open();
+}
+
+void FakeRequests::moveRequestList(const std::function<void()>& move)
+{
+    calls.append(u"moveRequestList"_s);
+    move();
+}
+
+void FakeRequests::focusRequestList()
+{
+    calls.append(u"focusRequestList"_s);
 }
 
 bool FakeRequests::prov_utv()
@@ -135,14 +169,13 @@ Connection& withSmallPlant(TestDatabase& db)
 Harness::Harness(const TTek_polz& signedIn)
     : services({&messages, nullptr}), requests(withSmallPlant(db)), tab(db.connection(), requests)
 {
-    setTek_polz(signedIn);
-    tab.resetForStart();
+    tab.setUpForUser(signedIn);
     clearLog();
 }
 
 void Harness::load()
 {
-    tab.BitBtn_zag_def->click();
+    child<QPushButton>(&tab, "BitBtn_zag_def")->click();
 }
 
 QStringList Harness::sent()

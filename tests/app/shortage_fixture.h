@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/scripted.h"
 #include "common/testdatabase.h"
 #include "db/dataset.h"
 #include "requests/requestoperations.h"
@@ -11,7 +12,7 @@
 #include <QStringList>
 
 class Connection;
-struct TTek_polz;
+#include "session/unit1.h"
 
 namespace shortagefixture {
 
@@ -44,12 +45,18 @@ public:
 
     Dataset& requestList() override { return m_list; }
     Dataset& lines() override { return m_lines; }
+    qint64 currentRequestCode() const override;
+    bool currentRequestApproved() const override;
     bool prov_utv() override;
     void ToolButton3Click() override;
+    void ToolButton_Ref_spClick() override;
     void MemTableEh_zaAfterScroll() override;
     void reopenLines() override;
+    void reopenRequestList() override;
     void locateRequest(qint64 code) override;
+    void moveRequestList(const std::function<void()>& move) override;
     void showRequestTab() override;
+    void focusRequestList() override;
 
     // The calls in order: "prov_utv", "ToolButton3Click", "reopenLines", "MemTableEh_zaAfterScroll",
     // "locateRequest 2", "showRequestTab".

@@ -1,5 +1,6 @@
 // The main window as each role meets it, the current-request step and the reloads of the request tab.
 
+#include "common/widgets.h"
 #include "app_fixture.h"
 
 #include "common/testoutput.h"
@@ -76,20 +77,20 @@ private Q_SLOTS:
         QFETCH(int, requests);
         AppFixture app;
         app.start(user);
-        RequestsTab& tab = *app.gl->TabSheet_za;
+        RequestsTab& tab = *app.gl->TabSheet_za();
         QCOMPARE(app.log().value(0), statement);
         QCOMPARE(tab.MemTableEh_za.recordCount(), requests);
         // A non-empty list starts on its first row, whose lines are read at once.
         QCOMPARE(app.log().size(), requests > 0 ? 2 : 1);
         if (requests > 0)
             QCOMPARE(app.log().value(1), lines(app.currentCode()));
-        QCOMPARE(tab.Panel_zag_za->text(), caption);
-        QCOMPARE(columnShown(tab.DBGridEh_za, QStringLiteral("Цех")), workshopColumn);
-        QCOMPARE(app.gl->N_Period->isVisible(), planningMenu);
-        QCOMPARE(app.gl->N_Izdelie->isVisible(), planningMenu);
-        QVERIFY(app.gl->N_Izg->isVisible());
+        QCOMPARE(child<QLabel>(&tab, "Panel_zag_za")->text(), caption);
+        QCOMPARE(columnShown(child<DataGrid>(&tab, "DBGridEh_za"), QStringLiteral("Цех")), workshopColumn);
+        QCOMPARE(child<QAction>(app.gl.get(), "N_Period")->isVisible(), planningMenu);
+        QCOMPARE(child<QAction>(app.gl.get(), "N_Izdelie")->isVisible(), planningMenu);
+        QVERIFY(child<QAction>(app.gl.get(), "N_Izg")->isVisible());
         app.gl->show();
-        QVERIFY(!tab.BitBtn_test->isVisible());
+        QVERIFY(!child<QPushButton>(&tab, "BitBtn_test")->isVisible());
     }
 
     void showsTheDebugPrintButtonToTheDeveloper()
@@ -99,8 +100,8 @@ private Q_SLOTS:
         developer.test = true;
         app.start(developer);
         app.gl->show();
-        QVERIFY(app.gl->TabSheet_za->BitBtn_test->isVisible());
-        QCOMPARE(app.gl->TabSheet_za->BitBtn_test->toolTip(), QStringLiteral("Отладка"));
+        QVERIFY(child<QPushButton>(app.gl->TabSheet_za(), "BitBtn_test")->isVisible());
+        QCOMPARE(child<QPushButton>(app.gl->TabSheet_za(), "BitBtn_test")->toolTip(), QStringLiteral("Отладка"));
     }
 
     void stepSetsEditabilityAndCaptionByRoleAndApproval_data()
@@ -109,7 +110,12 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("request");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("editable");
-        const QStringList twelve = RequestsTab::editableLineFields();
+        const QStringList twelve = {
+            QStringLiteral("Ном_пп"),        QStringLiteral("КолЗаказ"),    QStringLiteral("Цена"),
+            QStringLiteral("Номер запроса"), QStringLiteral("Поставщик"),   QStringLiteral("Дата запроса"),
+            QStringLiteral("Номер счета"),   QStringLiteral("Дата счета"),  QStringLiteral("Срок получения"),
+            QStringLiteral("ДатаПолучения"), QStringLiteral("НомерТребов"), QStringLiteral("Зак_ИРК"),
+        };
         QTest::newRow("administrator, approved")
             << AppFixture::admin() << qint64(58) << QStringLiteral("Снять отметку") << QStringList();
         QTest::newRow("administrator, not approved")
@@ -129,13 +135,13 @@ private Q_SLOTS:
         QFETCH(QStringList, editable);
         AppFixture app;
         app.start(user);
-        RequestsTab& tab = *app.gl->TabSheet_za;
+        RequestsTab& tab = *app.gl->TabSheet_za();
         app.clearLog();
         app.selectRequest(request);
         QCOMPARE(app.log(), QStringList{lines(request)});
-        QCOMPARE(tab.BitBtn_utv->text(), caption);
+        QCOMPARE(child<QPushButton>(&tab, "BitBtn_utv")->text(), caption);
         QStringList expected = editable;
-        QStringList actual = editableColumns(tab.DBGridEh_za_sp);
+        QStringList actual = editableColumns(child<DataGrid>(&tab, "DBGridEh_za_sp"));
         expected.sort();
         actual.sort();
         QCOMPARE(actual, expected);
@@ -151,7 +157,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         app.start(AppFixture::admin());
-        RequestsTab& tab = *app.gl->TabSheet_za;
+        RequestsTab& tab = *app.gl->TabSheet_za();
         const qint64 first = app.currentCode();
         app.selectRequest(53);
         app.db.exec(QStringLiteral("UPDATE Заявки_ИРК SET Причина = 'Износ' WHERE КодЗаявки = 53"));
@@ -172,16 +178,16 @@ private Q_SLOTS:
         AppFixture app;
         app.start(AppFixture::nobody());
         app.clearLog();
-        app.gl->TabSheet_za->ToolButton3Click();
+        app.gl->TabSheet_za()->ToolButton3Click();
         QCOMPARE(app.log(), (QStringList{workshopRequests(0), lines(0)}));
-        QVERIFY(app.gl->TabSheet_za->ADODataSet_za_sp.isEmpty());
+        QVERIFY(app.gl->TabSheet_za()->ADODataSet_za_sp.isEmpty());
     }
 
     void linesReloadsKeepTheCurrentLine()
     {
         AppFixture app;
         app.start(AppFixture::admin());
-        RequestsTab& tab = *app.gl->TabSheet_za;
+        RequestsTab& tab = *app.gl->TabSheet_za();
         app.selectRequest(57);
         Dataset& sp = tab.ADODataSet_za_sp;
         QVERIFY(sp.recordCount() >= 2);
@@ -201,7 +207,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         app.start(AppFixture::admin());
-        RequestsTab& tab = *app.gl->TabSheet_za;
+        RequestsTab& tab = *app.gl->TabSheet_za();
         app.selectRequest(57);
         Dataset& sp = tab.ADODataSet_za_sp;
         sp.first();
@@ -211,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(app.gl.get()));
         app.gl->activateWindow();
         // Type into the cell's editor, as the user does, and press Down in it.
-        DataGrid* grid = tab.DBGridEh_za_sp;
+        DataGrid* grid = child<DataGrid>(&tab, "DBGridEh_za_sp");
         const QModelIndex cell = grid->model()->index(0, sp.fieldIndex(QStringLiteral("КолЗаказ")));
         grid->setFocus();
         grid->setCurrentIndex(cell);
@@ -234,7 +240,7 @@ private Q_SLOTS:
         AppFixture app;
         app.start(AppFixture::admin());
         app.selectRequest(57);
-        Dataset& sp = app.gl->TabSheet_za->ADODataSet_za_sp;
+        Dataset& sp = app.gl->TabSheet_za()->ADODataSet_za_sp;
         const qint64 id = sp.value(QStringLiteral("ID")).toLongLong();
         const QVariant before =
             app.db.value(QStringLiteral("SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = ?"), {id});
@@ -249,9 +255,9 @@ private Q_SLOTS:
         AppFixture app;
         app.start(AppFixture::admin());
         app.clearLog();
-        app.gl->PageControl1->setCurrentIndex(1);
+        child<QTabWidget>(app.gl.get(), "PageControl1")->setCurrentIndex(1);
         QCOMPARE(app.log(), QStringList{lines(app.currentCode())});
-        app.gl->PageControl1->setCurrentIndex(0);
+        child<QTabWidget>(app.gl.get(), "PageControl1")->setCurrentIndex(0);
         QCOMPARE(app.log().size(), 1);
     }
 
@@ -265,15 +271,15 @@ private Q_SLOTS:
         const QImage image = app.gl->grab().toImage();
         QVERIFY(image.save(testOutputPath(QStringLiteral("main_window_requests.png"))));
         // Every cell of an approved request's row is light green.
-        RequestsTab& tab = *app.gl->TabSheet_za;
+        RequestsTab& tab = *app.gl->TabSheet_za();
         const int approvedRow = tab.MemTableEh_za.currentRow() + 1;
         QCOMPARE(
             tab.MemTableEh_za.valueAt(approvedRow, tab.MemTableEh_za.fieldIndex(QStringLiteral("КодЗаявки")))
                 .toLongLong(),
             58);
-        const QModelIndex approvedCell = tab.DBGridEh_za->model()->index(approvedRow, 1);
-        const QRect rect = tab.DBGridEh_za->visualRect(approvedCell);
-        const QImage grid = tab.DBGridEh_za->viewport()->grab().toImage();
+        const QModelIndex approvedCell = child<DataGrid>(&tab, "DBGridEh_za")->model()->index(approvedRow, 1);
+        const QRect rect = child<DataGrid>(&tab, "DBGridEh_za")->visualRect(approvedCell);
+        const QImage grid = child<DataGrid>(&tab, "DBGridEh_za")->viewport()->grab().toImage();
         const QColor painted = grid.pixelColor(rect.right() - 2, rect.center().y());
         QVERIFY2(painted.green() > 200 && painted.red() < 220, qPrintable(painted.name()));
     }

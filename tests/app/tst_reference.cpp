@@ -1,21 +1,33 @@
 // The manufacturer window as directory and picker, and the averaging-period windows.
 
+#include "common/widgets.h"
 #include "app_fixture.h"
 #include "common/testoutput.h"
 
 #include "reference/form_izg.h"
 #include "reference/form_period.h"
-#include "requests/requestcommands.h"
+#include "requests/requeststab.h"
 #include "ui/boundcontrols.h"
 #include "ui/datagrid.h"
 #include "ui/recordnavigator.h"
 
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
 
 const QString periodProcedure = QStringLiteral("exec prov_add_Период_ТипОсн");
+const QString periodList = QStringLiteral(
+    "SELECT TOP (100) PERCENT dbo.Период_ТипОсн.ID, dbo.Таблица_Виды_Оснастки.Вид_Оснастки, "
+    "dbo.Таблица_Типы_Оснастки.Тип_Оснастки, \r\n"
+    "               dbo.Период_ТипОсн.КолМесяцев\r\n"
+    "FROM  dbo.Таблица_Типы_Оснастки INNER JOIN\r\n"
+    "               dbo.Период_ТипОсн ON dbo.Таблица_Типы_Оснастки.Код_Типа = dbo.Период_ТипОсн.Код_Типа INNER "
+    "JOIN\r\n"
+    "               dbo.Таблица_Виды_Оснастки ON dbo.Таблица_Типы_Оснастки.Признак_Группы = "
+    "dbo.Таблица_Виды_Оснастки.Признак_Оснастки\r\n"
+    "ORDER BY dbo.Таблица_Виды_Оснастки.Вид_Оснастки, dbo.Таблица_Типы_Оснастки.Тип_Оснастки");
 
 } // namespace
 
@@ -32,38 +44,38 @@ private Q_SLOTS:
         app.modals.enqueue([](QDialog& dialog) {
             auto& form = static_cast<TForm_Izg&>(dialog);
             QCOMPARE(form.windowTitle(), QStringLiteral("Выберите Изготовителя"));
-            QVERIFY(!form.Panel1->isVisible());
-            QVERIFY(form.Panel2->isVisible());
-            QVERIFY(!columnShown(form.DBGridEh_Izg, QStringLiteral("Примечание")));
-            QVERIFY(form.DBGridEh_Izg->isReadOnly());
-            form.DBGridEh_Izg->dataset()->locate(QStringLiteral("Цех_Изг"), QStringLiteral("ЦМО"));
-            form.BitBtn1->click();
+            QVERIFY(!child<QWidget>(&form, "Panel1")->isVisible());
+            QVERIFY(child<QWidget>(&form, "Panel2")->isVisible());
+            QVERIFY(!columnShown(child<DataGrid>(&form, "DBGridEh_Izg"), QStringLiteral("Примечание")));
+            QVERIFY(child<DataGrid>(&form, "DBGridEh_Izg")->isReadOnly());
+            child<DataGrid>(&form, "DBGridEh_Izg")->dataset()->locate(QStringLiteral("Цех_Изг"), QStringLiteral("ЦМО"));
+            child<QPushButton>(&form, "BitBtn1")->click();
         });
-        app.gl->requestCommands().ToolButton1Click();
+        child<QToolButton>(app.gl->TabSheet_za(), "ToolButton1")->click();
         // … then as the directory, which Enter closes.
         int result = -1;
         app.modals.enqueue([&](QDialog& dialog) {
             auto& form = static_cast<TForm_Izg&>(dialog);
             QCOMPARE(form.windowTitle(), QStringLiteral("Изготовители"));
-            QVERIFY(form.Panel1->isVisible());
-            QVERIFY(!form.Panel2->isVisible());
-            QVERIFY(columnShown(form.DBGridEh_Izg, QStringLiteral("Примечание")));
-            QVERIFY(!form.DBGridEh_Izg->isReadOnly());
-            QCOMPARE(form.cxDBNavigator1->button(RecordNavigator::Button::Append)->toolTip(),
+            QVERIFY(child<QWidget>(&form, "Panel1")->isVisible());
+            QVERIFY(!child<QWidget>(&form, "Panel2")->isVisible());
+            QVERIFY(columnShown(child<DataGrid>(&form, "DBGridEh_Izg"), QStringLiteral("Примечание")));
+            QVERIFY(!child<DataGrid>(&form, "DBGridEh_Izg")->isReadOnly());
+            QCOMPARE(child<RecordNavigator>(&form, "cxDBNavigator1")->button(RecordNavigator::Button::Append)->toolTip(),
                      QStringLiteral("Добавить запись"));
             QVERIFY(form.grab().save(testOutputPath(QStringLiteral("form_izg_directory.png"))));
-            QTest::keyClick(form.DBGridEh_Izg, Qt::Key_Return);
+            QTest::keyClick(child<DataGrid>(&form, "DBGridEh_Izg"), Qt::Key_Return);
             result = form.result();
         });
         app.gl->N_IzgClick();
         QCOMPARE(result, int(QDialog::Accepted));
         // The picker opens on the manufacturer that was current when the window last closed.
         app.modals.enqueue([](QDialog& dialog) {
-            QCOMPARE(static_cast<TForm_Izg&>(dialog).DBGridEh_Izg->dataset()->text(QStringLiteral("Цех_Изг")),
+            QCOMPARE(child<DataGrid>(&dialog, "DBGridEh_Izg")->dataset()->text(QStringLiteral("Цех_Изг")),
                      QStringLiteral("ЦМО"));
         });
         app.messages.setDefaultAnswer(QMessageBox::No);
-        app.gl->requestCommands().ToolButton1Click();
+        child<QToolButton>(app.gl->TabSheet_za(), "ToolButton1")->click();
         QCOMPARE(app.modals.titles(),
                  (QStringList{QStringLiteral("Выберите Изготовителя"), QStringLiteral("Изготовители"),
                               QStringLiteral("Выберите Изготовителя")}));
@@ -75,11 +87,11 @@ private Q_SLOTS:
         app.start(AppFixture::plain21());
         app.modals.enqueue([&](QDialog& dialog) {
             auto& form = static_cast<TForm_Izg&>(dialog);
-            Dataset& list = *form.DBGridEh_Izg->dataset();
-            form.cxDBNavigator1->trigger(RecordNavigator::Button::Append);
+            Dataset& list = *child<DataGrid>(&form, "DBGridEh_Izg")->dataset();
+            child<RecordNavigator>(&form, "cxDBNavigator1")->trigger(RecordNavigator::Button::Append);
             list.setValue(QStringLiteral("Цех_Изг"), QStringLiteral("Цех 61"));
             list.setValue(QStringLiteral("Предприятие"), QStringLiteral("Новый цех"));
-            form.cxDBNavigator1->trigger(RecordNavigator::Button::First); // leaving the row writes it
+            child<RecordNavigator>(&form, "cxDBNavigator1")->trigger(RecordNavigator::Button::First); // leaving the row writes it
             form.reject();
         });
         app.gl->N_IzgClick();
@@ -100,7 +112,7 @@ private Q_SLOTS:
         bool stayedOpen = false;
         app.modals.enqueue([&](QDialog& dialog) {
             auto& form = static_cast<TForm_Izg&>(dialog);
-            Dataset& list = *form.DBGridEh_Izg->dataset();
+            Dataset& list = *child<DataGrid>(&form, "DBGridEh_Izg")->dataset();
             list.setValue(QStringLiteral("Предприятие"), QStringLiteral("x"));
             form.accept(); // closing tries to save the row: refused, the window stays
             stayedOpen =
@@ -127,16 +139,16 @@ private Q_SLOTS:
                 QCOMPARE(editor.windowTitle(), QStringLiteral("Редактирование кол-ва Месяцев"));
                 QVERIFY(list.grab().save(testOutputPath(QStringLiteral("form_period.png"))));
                 QVERIFY(editor.grab().save(testOutputPath(QStringLiteral("form_period_r.png"))));
-                editor.DBEdit_months->selectAll();
-                QTest::keyClicks(editor.DBEdit_months, QStringLiteral("9"));
+                child<DbLineEdit>(&editor, "DBEdit_months")->selectAll();
+                QTest::keyClicks(child<DbLineEdit>(&editor, "DBEdit_months"), QStringLiteral("9"));
                 app.clearLog();
-                editor.BitBtn1->click();
+                child<QPushButton>(&editor, "BitBtn1")->click();
                 QCOMPARE(editor.result(), int(QDialog::Accepted));
             });
-            list.BitBtn1->click();
+            child<QPushButton>(&list, "BitBtn1")->click();
             QCOMPARE(app.log().value(0),
                      QStringLiteral("UPDATE [Период_ТипОсн] SET [КолМесяцев]=? WHERE [ID]=?"));
-            QCOMPARE(app.log().mid(1), (QStringList{periodProcedure, TForm_Period::listText()}));
+            QCOMPARE(app.log().mid(1), (QStringList{periodProcedure, periodList}));
             QCOMPARE(list.MemTableEh_per.value(QStringLiteral("ID")).toInt(), 3);
             QCOMPARE(list.MemTableEh_per.value(QStringLiteral("КолМесяцев")).toInt(), 9);
         });
@@ -153,22 +165,23 @@ private Q_SLOTS:
             auto& list = static_cast<TForm_Period&>(dialog);
             app.modals.enqueue([&](QDialog& editorDialog) {
                 auto& editor = static_cast<TForm_Period_R&>(editorDialog);
-                QCOMPARE(app.log().last(), TForm_Period::editorText(
-                                               list.MemTableEh_per.value(QStringLiteral("ID")).toLongLong()));
-                editor.DBEdit_months->selectAll();
-                QTest::keyClicks(editor.DBEdit_months, QStringLiteral("0"));
+                QCOMPARE(app.log().last(),
+                         QStringLiteral("SELECT * FROM  dbo.Период_ТипОсн WHERE ID =") +
+                             list.MemTableEh_per.value(QStringLiteral("ID")).toString());
+                child<DbLineEdit>(&editor, "DBEdit_months")->selectAll();
+                QTest::keyClicks(child<DbLineEdit>(&editor, "DBEdit_months"), QStringLiteral("0"));
                 app.clearLog();
-                editor.BitBtn1->click();
+                child<QPushButton>(&editor, "BitBtn1")->click();
                 QVERIFY(editor.isVisible());
-                QCOMPARE(editor.DBEdit_months->text(), QStringLiteral("0"));
+                QCOMPARE(child<DbLineEdit>(&editor, "DBEdit_months")->text(), QStringLiteral("0"));
                 QVERIFY(editor.ADODataSet_Period_R.isEditing());
                 QVERIFY(!app.log().contains(periodProcedure));
                 QCOMPARE(app.messages.shown().size(), 1);
                 QVERIFY(app.messages.shown().first().text.contains(QStringLiteral("от 1 до 120")));
-                editor.BitBtn2->click(); // "Отмена" discards it
+                child<QPushButton>(&editor, "BitBtn2")->click(); // "Отмена" discards it
                 QCOMPARE(editor.result(), int(QDialog::Rejected));
             });
-            list.BitBtn1->click();
+            child<QPushButton>(&list, "BitBtn1")->click();
         });
         const QVariant before =
             app.db.value(QStringLiteral("SELECT group_concat(КолМесяцев) FROM Период_ТипОсн"));
@@ -186,13 +199,13 @@ private Q_SLOTS:
             list.MemTableEh_per.last();
             const QVariant id = list.MemTableEh_per.value(QStringLiteral("ID"));
             app.clearLog();
-            list.BitBtn11->click();
-            QCOMPARE(app.log(), (QStringList{periodProcedure, TForm_Period::listText()}));
+            child<QPushButton>(&list, "BitBtn11")->click();
+            QCOMPARE(app.log(), (QStringList{periodProcedure, periodList}));
             QCOMPARE(list.MemTableEh_per.recordCount(), before + 1);
             QCOMPARE(list.MemTableEh_per.value(QStringLiteral("ID")), id);
 
             app.db.exec(QStringLiteral("DELETE FROM Период_ТипОсн WHERE ID = ") + id.toString());
-            list.BitBtn11->click();
+            child<QPushButton>(&list, "BitBtn11")->click();
             QCOMPARE(list.MemTableEh_per.recNo(), 1);
         });
         app.gl->N_PeriodClick();

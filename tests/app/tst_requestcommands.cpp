@@ -1,5 +1,6 @@
 // Approval and withdrawal, creation through the manufacturer picker, and deletion of requests.
 
+#include "common/widgets.h"
 #include "app_fixture.h"
 
 #include "reference/form_izg.h"
@@ -33,11 +34,11 @@ private Q_SLOTS:
     {
         AppFixture app;
         app.start(AppFixture::admin());
-        RequestsTab& tab = *app.gl->TabSheet_za;
+        RequestsTab& tab = *app.gl->TabSheet_za();
         app.selectRequest(57);
         app.clearLog();
         app.messages.enqueueAnswer(QMessageBox::Yes);
-        tab.BitBtn_utv->click();
+        child<QPushButton>(&tab, "BitBtn_utv")->click();
         QCOMPARE(app.messages.shown().value(0),
                  (Message{QStringLiteral("Утвердить Заявку?"), QString(), QMessageBox::Yes | QMessageBox::No,
                           QMessageBox::Information, QMessageBox::No}));
@@ -57,11 +58,11 @@ private Q_SLOTS:
                 .toInt(),
             1);
         QCOMPARE(app.currentCode(), qint64(57));
-        QCOMPARE(tab.BitBtn_utv->text(), QStringLiteral("Снять отметку"));
+        QCOMPARE(child<QPushButton>(&tab, "BitBtn_utv")->text(), QStringLiteral("Снять отметку"));
 
         // An approved request refuses the commands that change it.
         app.messages.clear();
-        QVERIFY(app.gl->prov_utv());
+        QVERIFY(app.gl->TabSheet_za()->prov_utv());
         QCOMPARE(app.messages.shown().value(0),
                  (Message{QStringLiteral(
                               "Заявка уже утверждена в цехе!\rИзменение невозможно!\rСначала нужно снять "
@@ -72,7 +73,7 @@ private Q_SLOTS:
         app.messages.clear();
         app.clearLog();
         app.messages.enqueueAnswer(QMessageBox::Yes);
-        tab.BitBtn_utv->click();
+        child<QPushButton>(&tab, "BitBtn_utv")->click();
         QCOMPARE(app.messages.texts(), QStringList{QStringLiteral("Снять отметку об утверждении?")});
         QCOMPARE(
             app.log().mid(0, 4),
@@ -86,8 +87,8 @@ private Q_SLOTS:
             app.db.value(QStringLiteral("SELECT MAX(Зак_ИРК) FROM Заявки_ИРК_специф WHERE КодЗаявки = 57"))
                 .toInt(),
             0);
-        QVERIFY(!app.gl->prov_utv());
-        QCOMPARE(tab.BitBtn_utv->text(), QStringLiteral("Утвердить заявку"));
+        QVERIFY(!app.gl->TabSheet_za()->prov_utv());
+        QCOMPARE(child<QPushButton>(&tab, "BitBtn_utv")->text(), QStringLiteral("Утвердить заявку"));
     }
 
     void answeringNoSendsNothing()
@@ -96,7 +97,7 @@ private Q_SLOTS:
         app.start(AppFixture::plain21());
         app.clearLog();
         app.messages.enqueueAnswer(QMessageBox::No);
-        app.gl->TabSheet_za->BitBtn_utv->click();
+        child<QPushButton>(app.gl->TabSheet_za(), "BitBtn_utv")->click();
         QCOMPARE(app.messages.shown().size(), 1);
         QVERIFY(app.log().isEmpty());
     }
@@ -110,7 +111,7 @@ private Q_SLOTS:
                                    "BEGIN SELECT RAISE(ABORT, 'Склад ИРК закрыт на учёт'); END"));
         app.clearLog();
         app.messages.enqueueAnswer(QMessageBox::Yes);
-        app.gl->TabSheet_za->BitBtn_utv->click();
+        child<QPushButton>(app.gl->TabSheet_za(), "BitBtn_utv")->click();
         QCOMPARE(app.messages.shown().size(), 2);
         QCOMPARE(app.messages.shown().last().text, QStringLiteral("Склад ИРК закрыт на учёт"));
         QCOMPARE(app.messages.shown().last().icon, QMessageBox::Critical);
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(app.db.value(QStringLiteral("SELECT ЗаявкаУтвЦехом FROM Заявки_ИРК WHERE КодЗаявки = 57"))
                      .toInt(),
                  0);
-        QVERIFY(!app.gl->TabSheet_za->currentRequestApproved());
+        QVERIFY(!app.gl->TabSheet_za()->currentRequestApproved());
         QCOMPARE(app.currentCode(), qint64(57));
     }
 
@@ -128,7 +129,7 @@ private Q_SLOTS:
         app.start(AppFixture::nobody());
         app.clearLog();
         app.messages.enqueueAnswer(QMessageBox::Yes);
-        app.gl->TabSheet_za->BitBtn_utv->click();
+        child<QPushButton>(app.gl->TabSheet_za(), "BitBtn_utv")->click();
         QCOMPARE(
             app.log().mid(1, 2),
             (QStringList{QStringLiteral("update  dbo.Заявки_ИРК set ЗаявкаУтвЦехом=1 WHERE КодЗаявки = 0"),
@@ -143,11 +144,11 @@ private Q_SLOTS:
         app.modals.enqueue([](QDialog& dialog) {
             auto& picker = static_cast<TForm_Izg&>(dialog);
             QCOMPARE(picker.windowTitle(), QStringLiteral("Выберите Изготовителя"));
-            QVERIFY(picker.DBGridEh_Izg->dataset()->locate(QStringLiteral("Код_Цеха_Изг"), 3));
-            QTest::keyClick(picker.DBGridEh_Izg, Qt::Key_Return);
+            QVERIFY(child<DataGrid>(&picker, "DBGridEh_Izg")->dataset()->locate(QStringLiteral("Код_Цеха_Изг"), 3));
+            QTest::keyClick(child<DataGrid>(&picker, "DBGridEh_Izg"), Qt::Key_Return);
         });
         app.clearLog();
-        app.gl->TabSheet_za->ToolButton1->click();
+        child<QToolButton>(app.gl->TabSheet_za(), "ToolButton1")->click();
         QVERIFY(app.log().contains(QStringLiteral("exec dbo.add_Заявку @Код_Цеха=1, @КодИзготовителя=3")));
         QCOMPARE(app.messages.shown().size(), 1);
         QCOMPARE(app.messages.shown().first(),
@@ -157,8 +158,8 @@ private Q_SLOTS:
             app.db.value(QStringLiteral("SELECT MAX(КодЗаявки) FROM Заявки_ИРК")).toLongLong();
         QCOMPARE(app.db.value(QStringLiteral("SELECT COUNT(*) FROM Заявки_ИРК")).toInt(), before + 1);
         QCOMPARE(app.currentCode(), created);
-        QCOMPARE(app.gl->TabSheet_za->MemTableEh_za.text(QStringLiteral("Цех_Изг")), QStringLiteral("ЦМО"));
-        QVERIFY(app.gl->TabSheet_za->ADODataSet_za_sp.isEmpty());
+        QCOMPARE(app.gl->TabSheet_za()->MemTableEh_za.text(QStringLiteral("Цех_Изг")), QStringLiteral("ЦМО"));
+        QVERIFY(app.gl->TabSheet_za()->ADODataSet_za_sp.isEmpty());
         QCOMPARE(app.log().last(), lines(created));
     }
 
@@ -174,9 +175,9 @@ private Q_SLOTS:
         AppFixture app;
         app.start(AppFixture::plain21());
         const int before = app.db.value(QStringLiteral("SELECT COUNT(*) FROM Заявки_ИРК")).toInt();
-        app.modals.enqueue([](QDialog& dialog) { static_cast<TForm_Izg&>(dialog).BitBtn2->click(); });
+        app.modals.enqueue([](QDialog& dialog) { child<QPushButton>(&dialog, "BitBtn2")->click(); });
         app.messages.enqueueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
-        app.gl->TabSheet_za->ToolButton1->click();
+        child<QToolButton>(app.gl->TabSheet_za(), "ToolButton1")->click();
         QCOMPARE(app.messages.shown().first(),
                  (Message{QStringLiteral("Создать заявку?"), QString(), QMessageBox::Yes | QMessageBox::No,
                           QMessageBox::Information, QMessageBox::No}));
@@ -191,10 +192,10 @@ private Q_SLOTS:
         AppFixture app;
         app.start(AppFixture::admin());
         app.selectRequest(57);
-        const qint64 above = app.gl->TabSheet_za->MemTableEh_za.valueAt(0, 0).toLongLong();
+        const qint64 above = app.gl->TabSheet_za()->MemTableEh_za.valueAt(0, 0).toLongLong();
         app.clearLog();
         app.messages.enqueueAnswer(QMessageBox::Yes);
-        app.gl->TabSheet_za->ToolButton_del_za->click();
+        child<QToolButton>(app.gl->TabSheet_za(), "ToolButton_del_za")->click();
         QCOMPARE(app.messages.shown().first(),
                  (Message{QStringLiteral("Удалить заявку?"), QStringLiteral("Удаление"),
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::Yes}));
@@ -224,7 +225,7 @@ private Q_SLOTS:
         app.start(AppFixture::admin());
         app.selectRequest(request);
         app.clearLog();
-        app.gl->TabSheet_za->ToolButton_del_za->click();
+        child<QToolButton>(app.gl->TabSheet_za(), "ToolButton_del_za")->click();
         QCOMPARE(app.messages.texts(), messages);
         QVERIFY(app.log().isEmpty());
         QCOMPARE(
@@ -239,11 +240,11 @@ private Q_SLOTS:
         app.start(AppFixture::admin());
         const qint64 first = app.currentCode();
         app.messages.enqueueAnswer(QMessageBox::Yes);
-        app.gl->TabSheet_za->ToolButton_del_za->click();
+        child<QToolButton>(app.gl->TabSheet_za(), "ToolButton_del_za")->click();
         QCOMPARE(app.db.value(QStringLiteral("SELECT COUNT(*) FROM Заявки_ИРК WHERE КодЗаявки = ?"), {first})
                      .toInt(),
                  0);
-        QCOMPARE(app.gl->TabSheet_za->MemTableEh_za.recNo(), 1);
+        QCOMPARE(app.gl->TabSheet_za()->MemTableEh_za.recNo(), 1);
     }
 
     void answeringNoDeletesNothing()
@@ -253,7 +254,7 @@ private Q_SLOTS:
         app.selectRequest(57);
         app.clearLog();
         app.messages.enqueueAnswer(QMessageBox::No);
-        app.gl->TabSheet_za->ToolButton_del_za->click();
+        child<QToolButton>(app.gl->TabSheet_za(), "ToolButton_del_za")->click();
         QVERIFY(app.log().isEmpty());
         QCOMPARE(app.currentCode(), qint64(57));
     }
@@ -269,15 +270,15 @@ private Q_SLOTS:
         app.selectRequest(57);
         app.modals.enqueue([](QDialog& dialog) { static_cast<TForm_Izg&>(dialog).accept(); });
         app.clearLog();
-        app.gl->TabSheet_za->ToolButton1->click();
+        child<QToolButton>(app.gl->TabSheet_za(), "ToolButton1")->click();
         QCOMPARE(app.messages.texts(), QStringList{QStringLiteral("Создание заявок запрещено")});
         QVERIFY(!app.log().contains(allRequests));
         QCOMPARE(app.currentCode(), qint64(57));
 
         app.messages.clear();
         app.messages.enqueueAnswer(QMessageBox::Yes);
-        const qint64 above = app.gl->TabSheet_za->MemTableEh_za.valueAt(0, 0).toLongLong();
-        app.gl->TabSheet_za->ToolButton_del_za->click();
+        const qint64 above = app.gl->TabSheet_za()->MemTableEh_za.valueAt(0, 0).toLongLong();
+        child<QToolButton>(app.gl->TabSheet_za(), "ToolButton_del_za")->click();
         QCOMPARE(app.messages.texts(), (QStringList{QStringLiteral("Удалить заявку?"),
                                                     QStringLiteral("Удаление заявок запрещено")}));
         // The list stays one row back from the request, not re-read.

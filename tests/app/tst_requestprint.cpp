@@ -1,6 +1,7 @@
 // Printing the current request: the lines re-read first, the form built from the template, the
 // preview shown; a template that is missing or cannot be built gives a message and no preview.
 
+#include "common/widgets.h"
 #include "app_fixture.h"
 
 #include "common/testoutput.h"
@@ -41,7 +42,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         app.start(AppFixture::admin());
-        RequestsTab& tab = *app.gl->TabSheet_za;
+        RequestsTab& tab = *app.gl->TabSheet_za();
         app.selectRequest(57);
         // A line changed in the database after the request was chosen prints as it is now.
         app.db.exec(QStringLiteral(
@@ -54,14 +55,14 @@ private Q_SLOTS:
             maximised = preview.windowState().testFlag(Qt::WindowMaximized);
         });
         app.clearLog();
-        tab.BitBtn_print_za->click();
+        child<QPushButton>(&tab, "BitBtn_print_za")->click();
         QVERIFY(app.messages.shown().isEmpty());
         QCOMPARE(app.log(), QStringList{QStringLiteral(
                                 "select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =57) ORDER BY Ном_пп")});
         QCOMPARE(pages, 1);
         QVERIFY(maximised);
 
-        const ReportDocument document = RequestPrinter(tab).build(requestFormTemplatePath());
+        const ReportDocument document = RequestPrinter(tab, &tab).build(requestFormTemplatePath());
         QVERIFY(texts(document, QStringLiteral("MasterData1")).contains(QStringLiteral("321")));
         QVERIFY(texts(document, QStringLiteral("ReportTitle1")).contains(QStringLiteral("6")));
         // Column 7 shows the request's manufacturer on every row.
@@ -99,7 +100,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content.toUtf8());
         }
-        RequestPrinter printer(*app.gl->TabSheet_za);
+        RequestPrinter printer(*app.gl->TabSheet_za(), app.gl.get());
         QVERIFY(!ui::guarded(app.messages, [&] { printer.build(path); }));
         QCOMPARE(app.messages.shown().size(), 1);
         QVERIFY2(app.messages.shown().first().text.contains(message),

@@ -1,6 +1,7 @@
+#include "common/widgets.h"
 #include "shortage_fixture.h"
 
-#include "app/unit1.h"
+#include "session/unit1.h"
 #include "shortage/addtorequest.h"
 
 #include <QPushButton>
@@ -44,7 +45,7 @@ void loadAndMark(Harness& h, const QStringList& designations)
 {
     h.load();
     for (const QString& designation : designations)
-        h.tab.DBGridEh_def->setMarked(h.rowIdOf(designation), true);
+        child<DataGrid>(&h.tab, "DBGridEh_def")->setMarked(h.rowIdOf(designation), true);
     h.clearLog();
 }
 
@@ -70,7 +71,7 @@ void ShortageAddTest::approvedRequestIsRefusedBeforeAnythingElse()
     h.requests.calls.clear();
     h.clearLog();
 
-    h.tab.BitBtn_add_za->click();
+    child<QPushButton>(&h.tab, "BitBtn_add_za")->click();
 
     QCOMPARE(h.messages.shown(),
              QList<Message>{notice(shortagefixture::approvalWarning(), u"Предупреждение"_s)});
@@ -83,7 +84,7 @@ void ShortageAddTest::nothingMarkedIsReported()
     Harness h(user(true, false, false, 1));
     loadAndMark(h, {});
 
-    h.tab.BitBtn_add_za->click();
+    child<QPushButton>(&h.tab, "BitBtn_add_za")->click();
 
     QCOMPARE(h.messages.shown(), QList<Message>{notice(u"Ничего не выбрано!"_s, u"Предупреждение"_s)});
     QCOMPARE(h.sent(), QStringList());
@@ -96,12 +97,12 @@ void ShortageAddTest::answerNoKeepsEverything()
     h.requests.calls.clear();
     h.messages.enqueueAnswer(QMessageBox::No);
 
-    h.tab.BitBtn_add_za->click();
+    child<QPushButton>(&h.tab, "BitBtn_add_za")->click();
 
     QCOMPARE(h.messages.shown(), QList<Message>{question(questionForRequest2)});
     QCOMPARE(h.sent(), QStringList());
     QCOMPARE(h.requests.calls, QStringList{u"prov_utv"_s});
-    QCOMPARE(h.tab.DBGridEh_def->markedCount(), 2);
+    QCOMPARE(child<DataGrid>(&h.tab, "DBGridEh_def")->markedCount(), 2);
     QCOMPARE(linesOfRequest2(h), QStringList());
 }
 
@@ -115,12 +116,12 @@ void ShortageAddTest::emptyRequestListStopsWithoutAWord()
     h.clearLog();
     h.messages.enqueueAnswer(QMessageBox::Yes);
 
-    h.tab.BitBtn_add_za->click();
+    child<QPushButton>(&h.tab, "BitBtn_add_za")->click();
 
     QCOMPARE(h.messages.shown(),
              QList<Message>{question(u"Добавить выбранную оснастку в заявку № Цеха  от  Изготовитель ?"_s)});
     QCOMPARE(h.sent(), QStringList());
-    QCOMPARE(h.tab.DBGridEh_def->markedCount(), 1);
+    QCOMPARE(child<DataGrid>(&h.tab, "DBGridEh_def")->markedCount(), 1);
 }
 
 void ShortageAddTest::marksBecomeLinesInScreenOrder()
@@ -128,16 +129,16 @@ void ShortageAddTest::marksBecomeLinesInScreenOrder()
     Harness h(user(false, true, false, 0));
     h.load();
     const int designation = h.tab.MemTableEh_Def.fieldIndex(u"Обозначение"_s);
-    h.tab.DBGridEh_def->sortByTitle(designation, false);
-    h.tab.DBGridEh_def->sortByTitle(designation, false); // descending: Б-1 first
+    child<DataGrid>(&h.tab, "DBGridEh_def")->sortByTitle(designation, false);
+    child<DataGrid>(&h.tab, "DBGridEh_def")->sortByTitle(designation, false); // descending: Б-1 first
     // Marked in another order than they stand; Б-1 belongs to another workshop and manufacturer.
     for (const QString& row : {u"А-2"_s, u"Б-1"_s, u"А-5"_s})
-        h.tab.DBGridEh_def->setMarked(h.rowIdOf(row), true);
+        child<DataGrid>(&h.tab, "DBGridEh_def")->setMarked(h.rowIdOf(row), true);
     h.requests.calls.clear();
     h.clearLog();
     h.messages.setDefaultAnswer(QMessageBox::Yes);
 
-    h.tab.BitBtn_add_za->click();
+    child<QPushButton>(&h.tab, "BitBtn_add_za")->click();
 
     QCOMPARE(h.messages.shown(),
              (QList<Message>{question(questionForRequest2), notice(u"Заявка обновлена!"_s, {})}));
@@ -145,7 +146,7 @@ void ShortageAddTest::marksBecomeLinesInScreenOrder()
              (QStringList{u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 2,6"_s, u"exec add_Заявка_Поз 2,5"_s,
                           u"exec add_Заявка_Поз 2,2"_s, u"COMMIT"_s}));
     QCOMPARE(linesOfRequest2(h), (QStringList{u"6"_s, u"5"_s, u"2"_s}));
-    QCOMPARE(h.tab.DBGridEh_def->markedCount(), 0);
+    QCOMPARE(child<DataGrid>(&h.tab, "DBGridEh_def")->markedCount(), 0);
     QCOMPARE(h.tab.MemTableEh_Def.text(u"Обозначение"_s), u"А-2"_s); // the last row sent
     QCOMPARE(h.requests.calls,
              (QStringList{u"prov_utv"_s, u"ToolButton3Click"_s, u"reopenLines"_s,
@@ -166,7 +167,7 @@ void ShortageAddTest::refusedRowAddsNothing()
     h.requests.calls.clear();
     h.messages.setDefaultAnswer(QMessageBox::Yes);
 
-    h.tab.BitBtn_add_za->click();
+    child<QPushButton>(&h.tab, "BitBtn_add_za")->click();
 
     QCOMPARE(h.messages.shown().size(), 2);
     const Message error = h.messages.shown().at(1);
@@ -176,12 +177,12 @@ void ShortageAddTest::refusedRowAddsNothing()
              (QStringList{u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 2,1"_s, u"exec add_Заявка_Поз 2,2"_s,
                           u"exec add_Заявка_Поз 2,5"_s, u"ROLLBACK"_s}));
     QCOMPARE(linesOfRequest2(h), QStringList());
-    QCOMPARE(h.tab.DBGridEh_def->markedCount(), 3);
+    QCOMPARE(child<DataGrid>(&h.tab, "DBGridEh_def")->markedCount(), 3);
     QCOMPARE(h.requests.calls, QStringList{u"prov_utv"_s});
 
     // Once the database accepts the rows, pressing again adds each of them once.
     h.db.exec(u"DROP TRIGGER refuse_item_5"_s);
-    h.tab.BitBtn_add_za->click();
+    child<QPushButton>(&h.tab, "BitBtn_add_za")->click();
     QCOMPARE(linesOfRequest2(h), (QStringList{u"1"_s, u"2"_s, u"5"_s}));
 }
 

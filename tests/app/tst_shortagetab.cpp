@@ -1,6 +1,7 @@
+#include "common/widgets.h"
 #include "shortage_fixture.h"
 
-#include "app/unit1.h"
+#include "session/unit1.h"
 #include "common/testoutput.h"
 #include "shortage/shortagerules.h"
 #include "ui/gridmodel.h"
@@ -92,12 +93,12 @@ void ShortageTabTest::loadReadsTheRowsOfTheUsersRole()
     QCOMPARE(h.messages.texts(), QStringList());
     QCOMPARE(h.sent(), QStringList{statement});
     QCOMPARE(sortedDesignations(h), rows);
-    QCOMPARE(h.tab.Edit_Count->text(), QString::number(h.tab.MemTableEh_Def.recordCount()));
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_Count")->text(), QString::number(h.tab.MemTableEh_Def.recordCount()));
     QVERIFY(!h.tab.MemTableEh_Def.isFiltered());
-    QVERIFY(h.tab.GroupBox_f->isEnabled());
-    QVERIFY(h.tab.BitBtn_add_za->isEnabled());
-    QVERIFY(h.tab.BitBtn_ref_def->isEnabled());
-    QVERIFY(h.tab.Label_wait->isHidden());
+    QVERIFY(child<QGroupBox>(&h.tab, "GroupBox_f")->isEnabled());
+    QVERIFY(child<QPushButton>(&h.tab, "BitBtn_add_za")->isEnabled());
+    QVERIFY(child<QPushButton>(&h.tab, "BitBtn_ref_def")->isEnabled());
+    QVERIFY(child<QLabel>(&h.tab, "Label_wait")->isHidden());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -105,11 +106,11 @@ void ShortageTabTest::beforeLoadingOnlyTheLoadButtonWorks()
 {
     Harness h(administrator());
     QVERIFY(!h.tab.MemTableEh_Def.isOpen());
-    QVERIFY(!h.tab.GroupBox_f->isEnabled());
-    QVERIFY(!h.tab.BitBtn_add_za->isEnabled());
-    QVERIFY(!h.tab.BitBtn_ref_def->isEnabled());
-    QVERIFY(h.tab.BitBtn_zag_def->isEnabled());
-    QVERIFY(h.tab.Label_wait->isHidden());
+    QVERIFY(!child<QGroupBox>(&h.tab, "GroupBox_f")->isEnabled());
+    QVERIFY(!child<QPushButton>(&h.tab, "BitBtn_add_za")->isEnabled());
+    QVERIFY(!child<QPushButton>(&h.tab, "BitBtn_ref_def")->isEnabled());
+    QVERIFY(child<QPushButton>(&h.tab, "BitBtn_zag_def")->isEnabled());
+    QVERIFY(child<QLabel>(&h.tab, "Label_wait")->isHidden());
     // The main window re-applies the filter when it is shown: nothing happens while not loaded.
     h.tab.Requery_Def();
     QVERIFY(!h.tab.MemTableEh_Def.isOpen());
@@ -120,18 +121,18 @@ void ShortageTabTest::secondLoadSendsNothingAndKeepsMarksSortAndFilter()
 {
     Harness h(administrator());
     h.load();
-    h.tab.CheckBox_R_dop->click();
+    child<QCheckBox>(&h.tab, "CheckBox_R_dop")->click();
     const int designation = h.tab.MemTableEh_Def.fieldIndex(u"Обозначение"_s);
-    h.tab.DBGridEh_def->sortByTitle(designation, false);
-    h.tab.DBGridEh_def->sortByTitle(designation, false); // descending
-    h.tab.DBGridEh_def->setMarked(h.rowIdOf(u"А-2"_s), true);
+    child<DataGrid>(&h.tab, "DBGridEh_def")->sortByTitle(designation, false);
+    child<DataGrid>(&h.tab, "DBGridEh_def")->sortByTitle(designation, false); // descending
+    child<DataGrid>(&h.tab, "DBGridEh_def")->setMarked(h.rowIdOf(u"А-2"_s), true);
     h.clearLog();
 
     h.load();
 
     QCOMPARE(h.sent(), QStringList());
     QCOMPARE(h.designations(), u"А-3,А-2,А-1"_s);
-    QCOMPARE(h.tab.DBGridEh_def->markedRowIds(), QList<Dataset::RowId>{h.rowIdOf(u"А-2"_s)});
+    QCOMPARE(child<DataGrid>(&h.tab, "DBGridEh_def")->markedRowIds(), QList<Dataset::RowId>{h.rowIdOf(u"А-2"_s)});
     QCOMPARE(h.tab.MemTableEh_Def.filterText(), u"(Расч_Ост - Допустимый_Остаток < 0)"_s);
 }
 
@@ -151,17 +152,17 @@ void ShortageTabTest::failedLoadLeavesTheTabReadyForAnotherTry()
              qPrintable(h.messages.shown().first().text));
     QVERIFY(!h.tab.MemTableEh_Def.isOpen());
     QVERIFY(!h.tab.MemTableEh_Def.controlsDisabled());
-    QVERIFY(h.tab.Label_wait->isHidden());
+    QVERIFY(child<QLabel>(&h.tab, "Label_wait")->isHidden());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    QVERIFY(!h.tab.GroupBox_f->isEnabled());
-    QVERIFY(!h.tab.BitBtn_add_za->isEnabled());
+    QVERIFY(!child<QGroupBox>(&h.tab, "GroupBox_f")->isEnabled());
+    QVERIFY(!child<QPushButton>(&h.tab, "BitBtn_add_za")->isEnabled());
 
     h.db.exec(view);
     h.load();
     QVERIFY(h.tab.MemTableEh_Def.isOpen());
     QCOMPARE(h.tab.MemTableEh_Def.recordCount(), 6);
-    QCOMPARE(h.tab.DBGridEh_def->model()->rowCount(), 6);
-    QVERIFY(h.tab.GroupBox_f->isEnabled());
+    QCOMPARE(child<DataGrid>(&h.tab, "DBGridEh_def")->model()->rowCount(), 6);
+    QVERIFY(child<QGroupBox>(&h.tab, "GroupBox_f")->isEnabled());
 }
 
 void ShortageTabTest::gridShowsTheLaidOutColumns()
@@ -172,8 +173,8 @@ void ShortageTabTest::gridShowsTheLaidOutColumns()
     h.load();
     QCoreApplication::processEvents();
 
-    const QHeaderView* header = h.tab.DBGridEh_def->horizontalHeader();
-    const QAbstractItemModel* model = h.tab.DBGridEh_def->model();
+    const QHeaderView* header = child<DataGrid>(&h.tab, "DBGridEh_def")->horizontalHeader();
+    const QAbstractItemModel* model = child<DataGrid>(&h.tab, "DBGridEh_def")->model();
     QStringList titles;
     int total = 0;
     for (int visual = 0; visual < header->count(); ++visual) {
@@ -189,7 +190,7 @@ void ShortageTabTest::gridShowsTheLaidOutColumns()
                           u"Расчетный Остаток"_s, u"Допустимый Остаток"_s, u"Заказано"_s,
                           u"Сумма ФактОстаток и Заказано"_s, u"Изготовитель"_s}));
     // Fitted to the grid, each column within its maximum.
-    QCOMPARE(total, h.tab.DBGridEh_def->viewport()->width());
+    QCOMPARE(total, child<DataGrid>(&h.tab, "DBGridEh_def")->viewport()->width());
     for (const GridColumn& column : ShortageTab::gridColumns()) {
         const int field = h.tab.MemTableEh_Def.fieldIndex(column.field);
         if (column.maxWidth > 0)
@@ -235,48 +236,48 @@ void ShortageTabTest::filterFollowsTheBoxes()
     Harness h(administrator());
     h.load();
     h.clearLog();
-    const QHash<QString, QCheckBox*> boxes{{u"R_dop"_s, h.tab.CheckBox_R_dop},
-                                           {u"R_nul"_s, h.tab.CheckBox_R_nul},
-                                           {u"dvig"_s, h.tab.CheckBox_dvig},
-                                           {u"no_dvig"_s, h.tab.CheckBox_no_dvig}};
+    const QHash<QString, QCheckBox*> boxes{{u"R_dop"_s, child<QCheckBox>(&h.tab, "CheckBox_R_dop")},
+                                           {u"R_nul"_s, child<QCheckBox>(&h.tab, "CheckBox_R_nul")},
+                                           {u"dvig"_s, child<QCheckBox>(&h.tab, "CheckBox_dvig")},
+                                           {u"no_dvig"_s, child<QCheckBox>(&h.tab, "CheckBox_no_dvig")}};
     for (const QString& click : std::as_const(clicks))
         boxes.value(click)->click();
 
     QCOMPARE(h.messages.texts(), QStringList());
     QCOMPARE(h.tab.MemTableEh_Def.filterText(), filterText);
     QCOMPARE(sortedDesignations(h), rows);
-    QCOMPARE(h.tab.Edit_Count->text(), QString::number(rows.isEmpty() ? 0 : rows.count(u',') + 1));
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_Count")->text(), QString::number(rows.isEmpty() ? 0 : rows.count(u',') + 1));
     QCOMPARE(h.sent(), QStringList()); // filtered in memory
-    QVERIFY(h.tab.Label_wait->isHidden());
+    QVERIFY(child<QLabel>(&h.tab, "Label_wait")->isHidden());
 }
 
 void ShortageTabTest::countersFollowTheCurrentRowAndTheFilter()
 {
     Harness h(administrator());
     h.load();
-    QCOMPARE(h.tab.Edit_nz->text(), u"1"_s);
-    QCOMPARE(h.tab.Edit_Count->text(), u"6"_s);
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_nz")->text(), u"1"_s);
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_Count")->text(), u"6"_s);
 
-    h.tab.cxDBNavigator1->trigger(RecordNavigator::Button::Next);
-    QCOMPARE(h.tab.Edit_nz->text(), u"2"_s);
-    h.tab.cxDBNavigator1->trigger(RecordNavigator::Button::Last);
-    QCOMPARE(h.tab.Edit_nz->text(), u"6"_s);
+    child<RecordNavigator>(&h.tab, "cxDBNavigator1")->trigger(RecordNavigator::Button::Next);
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_nz")->text(), u"2"_s);
+    child<RecordNavigator>(&h.tab, "cxDBNavigator1")->trigger(RecordNavigator::Button::Last);
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_nz")->text(), u"6"_s);
 
     // In the order on screen.
     const int designation = h.tab.MemTableEh_Def.fieldIndex(u"Обозначение"_s);
-    h.tab.DBGridEh_def->sortByTitle(designation, false);
-    h.tab.DBGridEh_def->sortByTitle(designation, false); // descending: Б-1, А-5, А-4 …
+    child<DataGrid>(&h.tab, "DBGridEh_def")->sortByTitle(designation, false);
+    child<DataGrid>(&h.tab, "DBGridEh_def")->sortByTitle(designation, false); // descending: Б-1, А-5, А-4 …
     h.tab.MemTableEh_Def.locate(u"Обозначение"_s, u"А-4"_s);
-    QCOMPARE(h.tab.Edit_nz->text(), u"3"_s);
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_nz")->text(), u"3"_s);
 
-    h.tab.CheckBox_R_dop->click();
-    QCOMPARE(h.tab.Edit_Count->text(), u"3"_s);
-    QCOMPARE(h.tab.Edit_nz->text(), QString::number(h.tab.MemTableEh_Def.recNo()));
+    child<QCheckBox>(&h.tab, "CheckBox_R_dop")->click();
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_Count")->text(), u"3"_s);
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_nz")->text(), QString::number(h.tab.MemTableEh_Def.recNo()));
 
     // The grid's own filter row counts too.
-    h.tab.DBGridEh_def->setFilterText(u"Обозначение"_s, u"А-2"_s);
-    QCOMPARE(h.tab.Edit_Count->text(), u"1"_s);
-    QCOMPARE(h.tab.Edit_nz->text(), u"1"_s);
+    child<DataGrid>(&h.tab, "DBGridEh_def")->setFilterText(u"Обозначение"_s, u"А-2"_s);
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_Count")->text(), u"1"_s);
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_nz")->text(), u"1"_s);
 }
 
 void ShortageTabTest::cellRules_data()
@@ -371,14 +372,14 @@ void ShortageTabTest::cellsFollowAChangedHolder()
 {
     Harness h(administrator());
     h.load();
-    QPalette other = h.tab.Edit_color_red->palette();
+    QPalette other = child<QLineEdit>(&h.tab, "Edit_color_red")->palette();
     other.setColor(QPalette::Base, Qt::magenta);
-    h.tab.Edit_color_red->setPalette(other);
+    child<QLineEdit>(&h.tab, "Edit_color_red")->setPalette(other);
     CellColours colours;
     h.tab.DBGridEh_defDrawColumnCell(h.positionOf(u"А-1"_s), h.tab.MemTableEh_Def.fieldIndex(u"Расч_Ост"_s),
                                      colours);
     QCOMPARE(colours.background, QColor(Qt::magenta));
-    QVERIFY(h.tab.Edit_color_blue->isHidden());
+    QVERIFY(child<QLineEdit>(&h.tab, "Edit_color_blue")->isHidden());
 }
 
 void ShortageTabTest::pictureOfTheLoadedTab()
@@ -387,8 +388,8 @@ void ShortageTabTest::pictureOfTheLoadedTab()
     h.tab.resize(ui::px(1202), ui::px(620));
     h.tab.show();
     h.load();
-    h.tab.DBGridEh_def->setMarked(h.rowIdOf(u"А-1"_s), true);
-    h.tab.DBGridEh_def->setMarked(h.rowIdOf(u"А-3"_s), true);
+    child<DataGrid>(&h.tab, "DBGridEh_def")->setMarked(h.rowIdOf(u"А-1"_s), true);
+    child<DataGrid>(&h.tab, "DBGridEh_def")->setMarked(h.rowIdOf(u"А-3"_s), true);
     h.tab.MemTableEh_Def.locate(u"Обозначение"_s, u"Б-1"_s);
     QCoreApplication::processEvents();
 
@@ -397,11 +398,11 @@ void ShortageTabTest::pictureOfTheLoadedTab()
 
     // The painted cells carry the holders' colours (sampled at the left edge, away from the text).
     auto sample = [&](const QString& designation, const QString& field) {
-        const QModelIndex index = h.tab.DBGridEh_def->model()->index(h.positionOf(designation),
+        const QModelIndex index = child<DataGrid>(&h.tab, "DBGridEh_def")->model()->index(h.positionOf(designation),
                                                                      h.tab.MemTableEh_Def.fieldIndex(field));
-        const QRect cell = h.tab.DBGridEh_def->visualRect(index);
+        const QRect cell = child<DataGrid>(&h.tab, "DBGridEh_def")->visualRect(index);
         const QPoint at =
-            h.tab.DBGridEh_def->viewport()->mapTo(&h.tab, QPoint(cell.left() + 3, cell.center().y()));
+            child<DataGrid>(&h.tab, "DBGridEh_def")->viewport()->mapTo(&h.tab, QPoint(cell.left() + 3, cell.center().y()));
         return picture.pixelColor(at * picture.devicePixelRatio());
     };
     QCOMPARE(sample(u"А-1"_s, u"Расч_Ост"_s), QColor(255, 47, 47));

@@ -1,5 +1,7 @@
 // Start-up from the user check to the event loop, and its ends when the user or the database fail.
 
+#include "common/widgets.h"
+#include "common/scripted.h"
 #include "app/form_gl.h"
 #include "app/startup.h"
 #include "common/testdatabase.h"
@@ -27,10 +29,12 @@ private:
             *ok = true;
             return login;
         };
-        e.openUserCheckConnection = [this](const QString&) {
-            return Connection::openEmbedded(db.path(), embedded::procedures());
+        e.openUserCheckConnection = [this](const QString& login) {
+            return Connection::openEmbedded(db.path(), embedded::procedures(login));
         };
-        e.openMainConnection = [this] { return Connection::openEmbedded(db.path(), embedded::procedures()); };
+        e.openMainConnection = [this](const QString& login) {
+            return Connection::openEmbedded(db.path(), embedded::procedures(login));
+        };
         e.developerLogin = QStringLiteral("developer");
         return e;
     }
@@ -45,7 +49,7 @@ private Q_SLOTS:
             window.show();
             // The line editor exists, hidden, set up for a workshop user without the purchasing panel.
             auto* editor = window.findChild<TForm_za_sp_R*>();
-            checked = editor && !editor->isVisible() && !editor->Panel_R_za_sp->isVisibleTo(editor) &&
+            checked = editor && !editor->isVisible() && !child<QWidget>(editor, "Panel_R_za_sp")->isVisibleTo(editor) &&
                       window.windowTitle() == u"Дефицит";
             return 7;
         };
@@ -87,7 +91,7 @@ private Q_SLOTS:
         if (atUserCheck)
             e.openUserCheckConnection = [&](const QString&) { return unreachable(); };
         else
-            e.openMainConnection = unreachable;
+            e.openMainConnection = [&](const QString&) { return unreachable(); };
         bool windowOpened = false;
         e.eventLoop = [&](TForm_GL&) {
             windowOpened = true;

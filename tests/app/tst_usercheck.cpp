@@ -1,6 +1,7 @@
 // The user check: who gets in, what Tek_polz holds, and the developer flag.
 
-#include "app/unit1.h"
+#include "common/scripted.h"
+#include "session/unit1.h"
 #include "common/testdatabase.h"
 #include "db/dberror.h"
 #include "ui/messages.h"

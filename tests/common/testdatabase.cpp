@@ -29,7 +29,7 @@ QString demoTemplate(const QString& adminLogin)
         return *found;
     const QString path = folder.filePath(QStringLiteral("demo-%1.sqlite").arg(templates.size()));
     {
-        auto connection = Connection::openEmbedded(path, embedded::procedures());
+        auto connection = Connection::openEmbedded(path, embedded::procedures(adminLogin));
         embedded::createSchema(*connection);
         embedded::fillDemo(*connection, adminLogin);
         // Closing the last connection folds the write-ahead log into the file, which is then whole.
@@ -50,9 +50,9 @@ TestDatabase::TestDatabase(Content content, const QString& adminLogin)
             if (!QFile::copy(demoTemplate(adminLogin), m_path))
                 qFatal("TestDatabase: cannot copy the demo database");
             QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
-            m_connection = Connection::openEmbedded(m_path, embedded::procedures());
+            m_connection = Connection::openEmbedded(m_path, embedded::procedures(adminLogin));
         } else {
-            m_connection = Connection::openEmbedded(m_path, embedded::procedures());
+            m_connection = Connection::openEmbedded(m_path, embedded::procedures(adminLogin));
             embedded::createSchema(*m_connection);
         }
     } catch (const DbError& error) {

@@ -8,7 +8,7 @@
 #include <memory>
 
 // A fresh embedded database for one test: a file in its own temporary folder with the whole schema,
-// and the demo plant when asked for (built once per test program and login, then copied, so that a
+// connected as adminLogin (the creator that add_Заявку records), and the demo plant when asked for (built once per test program and login, then copied, so that a
 // fresh demo database costs little). Gone when the object is destroyed. The demo's fixed facts
 // (workshop codes, logins) are in embedded/embeddeddatabase.h, namespace embedded::demo.
 //

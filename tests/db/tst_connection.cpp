@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A procedure set that records its calls and can be told to write a row and then refuse.
@@ -16,24 +18,24 @@ public:
     bool has(const QString& name) const override { return name == u"put" || name == u"list"; }
     QStringList parameters(const QString& name) const override
     {
-        return name == u"put" ? QStringList{QStringLiteral("@a"), QStringLiteral("@b")} : QStringList{};
+        return name == u"put" ? QStringList{u"@a"_s, u"@b"_s} : QStringList{};
     }
     ProcedureResult call(QSqlDatabase& db, const QString& name, const QVariantList& args) override
     {
         calls.append(name + u':' + QString::number(args.size()));
         ProcedureResult result;
         if (name == u"list") {
-            result.columns = {QStringLiteral("Нач_компл")};
-            result.rows = {{QStringLiteral("Иванов И.И.")}, {QStringLiteral("Петров П.П.")}};
+            result.columns = {u"Нач_компл"_s};
+            result.rows = {{u"Иванов И.И."_s}, {u"Петров П.П."_s}};
             return result;
         }
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO t (a, b) VALUES (?, ?)"));
+        q.prepare(u"INSERT INTO t (a, b) VALUES (?, ?)"_s);
         q.addBindValue(args.value(0));
         q.addBindValue(args.value(1));
         q.exec();
         if (args.value(1).toString() == u"refuse")
-            throw DbError(QStringLiteral("refused by the procedure"));
+            throw DbError(u"refused by the procedure"_s);
         result.returnValue = args.value(0).toInt() * 10;
         return result;
     }
@@ -42,7 +44,7 @@ public:
 
 } // namespace
 
-class TestConnection : public QObject
+class tst_connection : public QObject
 {
     Q_OBJECT
 
@@ -53,19 +55,15 @@ private:
     {
         m_procedures = std::make_shared<FakeProcedures>();
         static int n = 0;
-        auto c =
-            Connection::openEmbedded(m_dir.filePath(QStringLiteral("t%1.sqlite").arg(++n)), m_procedures);
-        c->exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, b TEXT)"));
-        c->exec(QStringLiteral("CREATE TABLE _column_kinds (name TEXT PRIMARY KEY, kind TEXT)"));
-        c->exec(QStringLiteral("INSERT INTO _column_kinds VALUES ('d', 'date'), ('f', 'boolean')"));
+        auto c = Connection::openEmbedded(m_dir.filePath(u"t%1.sqlite"_s.arg(++n)), m_procedures);
+        c->exec(u"CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, b TEXT)"_s);
+        c->exec(u"CREATE TABLE _column_kinds (name TEXT PRIMARY KEY, kind TEXT)"_s);
+        c->exec(u"INSERT INTO _column_kinds VALUES ('d', 'date'), ('f', 'boolean')"_s);
         c->reloadColumnKinds();
         c->clearStatementLog();
         return c;
     }
-    int countRows(Connection& c)
-    {
-        return c.query(QStringLiteral("SELECT COUNT(*) FROM t")).rows.first().first().toInt();
-    }
+    int countRows(Connection& c) { return c.query(u"SELECT COUNT(*) FROM t"_s).rows.first().first().toInt(); }
 
 private Q_SLOTS:
     void adaptsTsqlToSqlite_data()
@@ -73,24 +71,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tsql");
         QTest::addColumn<QString>("sqlite");
         QTest::newRow("schema prefix and two blanks")
-            << QStringLiteral("select * FROM  dbo.View_Заявки WHERE (Код_Цеха =12) ORDER BY Год DESC")
-            << QStringLiteral("select * FROM  View_Заявки WHERE (Код_Цеха =12) ORDER BY Год DESC");
+            << u"select * FROM  dbo.View_Заявки WHERE (Код_Цеха =12) ORDER BY Год DESC"_s
+            << u"select * FROM  View_Заявки WHERE (Код_Цеха =12) ORDER BY Год DESC"_s;
         QTest::newRow("schema on table.star and columns")
-            << QStringLiteral(
-                   "SELECT dbo.Пользователи_Деф.*, dbo.Таблица_Цеха.Цех FROM  dbo.Пользователи_Деф")
-            << QStringLiteral("SELECT Пользователи_Деф.*, Таблица_Цеха.Цех FROM  Пользователи_Деф");
+            << u"SELECT dbo.Пользователи_Деф.*, dbo.Таблица_Цеха.Цех FROM  dbo.Пользователи_Деф"_s
+            << u"SELECT Пользователи_Деф.*, Таблица_Цеха.Цех FROM  Пользователи_Деф"_s;
         QTest::newRow("top 100 percent")
-            << QStringLiteral("SELECT DISTINCT TOP (100) PERCENT Причина\r\nFROM  dbo.Заявки_ИРК")
-            << QStringLiteral("SELECT DISTINCT Причина\r\nFROM  Заявки_ИРК");
+            << u"SELECT DISTINCT TOP (100) PERCENT Причина\r\nFROM  dbo.Заявки_ИРК"_s
+            << u"SELECT DISTINCT Причина\r\nFROM  Заявки_ИРК"_s;
         QTest::newRow("number glued to keyword")
-            << QStringLiteral("WHERE Код_Оснастки = 12ORDER BY Приоритетное desc, ДСЕ")
-            << QStringLiteral("WHERE Код_Оснастки = 12 ORDER BY Приоритетное desc, ДСЕ");
-        QTest::newRow("literals untouched")
-            << QStringLiteral("SELECT 'dbo.x TOP (100) PERCENT 12ORDER' FROM [dbo]")
-            << QStringLiteral("SELECT 'dbo.x TOP (100) PERCENT 12ORDER' FROM [dbo]");
+            << u"WHERE Код_Оснастки = 12ORDER BY Приоритетное desc, ДСЕ"_s
+            << u"WHERE Код_Оснастки = 12 ORDER BY Приоритетное desc, ДСЕ"_s;
+        QTest::newRow("literals untouched") << u"SELECT 'dbo.x TOP (100) PERCENT 12ORDER' FROM [dbo]"_s
+                                            << u"SELECT 'dbo.x TOP (100) PERCENT 12ORDER' FROM [dbo]"_s;
         QTest::newRow("bracketed name with blank")
-            << QStringLiteral("UPDATE [View_Заявки_сп] SET [Номер запроса]=? WHERE [ID]=?")
-            << QStringLiteral("UPDATE [View_Заявки_сп] SET [Номер запроса]=? WHERE [ID]=?");
+            << u"UPDATE [View_Заявки_сп] SET [Номер запроса]=? WHERE [ID]=?"_s
+            << u"UPDATE [View_Заявки_сп] SET [Номер запроса]=? WHERE [ID]=?"_s;
     }
     void adaptsTsqlToSqlite()
     {
@@ -102,11 +98,11 @@ private Q_SLOTS:
     void refusesWhatItCannotAdapt_data()
     {
         QTest::addColumn<QString>("tsql");
-        QTest::newRow("other top") << QStringLiteral("SELECT TOP 5 * FROM t");
-        QTest::newRow("unclosed literal") << QStringLiteral("SELECT * FROM t WHERE b = 'abc");
-        QTest::newRow("empty last argument") << QStringLiteral("exec xp_sort_nn 5,7,");
-        QTest::newRow("empty middle argument") << QStringLiteral("exec xp_sort_nn 5,,1");
-        QTest::newRow("bare word argument") << QStringLiteral("exec xp_sort_nn 5,abc");
+        QTest::newRow("other top") << u"SELECT TOP 5 * FROM t"_s;
+        QTest::newRow("unclosed literal") << u"SELECT * FROM t WHERE b = 'abc"_s;
+        QTest::newRow("empty last argument") << u"exec xp_sort_nn 5,7,"_s;
+        QTest::newRow("empty middle argument") << u"exec xp_sort_nn 5,,1"_s;
+        QTest::newRow("bare word argument") << u"exec xp_sort_nn 5,abc"_s;
     }
     void refusesWhatItCannotAdapt()
     {
@@ -120,18 +116,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QVariantList>("arguments");
-        QTest::newRow("two integers")
-            << QStringLiteral("exec add_Заявка_Поз 15,2041") << QStringLiteral("add_Заявка_Поз")
-            << QVariantList{qint64(15), qint64(2041)};
+        QTest::newRow("two integers") << u"exec add_Заявка_Поз 15,2041"_s << u"add_Заявка_Поз"_s
+                                      << QVariantList{qint64(15), qint64(2041)};
         QTest::newRow("trailing blank, no args")
-            << QStringLiteral("exec prov_add_Период_ТипОсн") << QStringLiteral("prov_add_Период_ТипОсн")
-            << QVariantList{};
-        QTest::newRow("schema and text")
-            << QStringLiteral("EXEC dbo.p 'O''Brien', -3, NULL") << QStringLiteral("p")
-            << QVariantList{QStringLiteral("O'Brien"), qint64(-3), QVariant()};
+            << u"exec prov_add_Период_ТипОсн"_s << u"prov_add_Период_ТипОсн"_s << QVariantList{};
+        QTest::newRow("schema and text") << u"EXEC dbo.p 'O''Brien', -3, NULL"_s << u"p"_s
+                                         << QVariantList{u"O'Brien"_s, qint64(-3), QVariant()};
         QTest::newRow("space after name")
-            << QStringLiteral("exec add_ЗаписиИРК_изСпец 7") << QStringLiteral("add_ЗаписиИРК_изСпец")
-            << QVariantList{qint64(7)};
+            << u"exec add_ЗаписиИРК_изСпец 7"_s << u"add_ЗаписиИРК_изСпец"_s << QVariantList{qint64(7)};
     }
     void parsesExecCalls()
     {
@@ -146,123 +138,158 @@ private Q_SLOTS:
 
     void buildsOdbcConnectionStrings()
     {
-        const ServerSite site{QStringLiteral("ODBC Driver 17 for SQL Server"), QStringLiteral("srv-db"),
-                              QStringLiteral("Deficit"), QStringLiteral("WS-ИРК")};
+        const ServerSite site{u"ODBC Driver 17 for SQL Server"_s, u"srv-db"_s, u"Deficit"_s, u"WS-ИРК"_s};
         const OdbcSettings check = odbc::userCheckConnection(site);
-        QCOMPARE(
-            check.connectionString,
-            QStringLiteral("DRIVER={ODBC Driver 17 for SQL Server};Trusted_Connection=Yes;DATABASE=Deficit;"
-                           "SERVER=srv-db;UseProcForPrepare=1;AutoTranslate=Yes;WSID=WS-ИРК;Encrypt=No;"));
-        QCOMPARE(check.connectOptions, QStringLiteral("SQL_ATTR_PACKET_SIZE=4096"));
+        QCOMPARE(check.connectionString,
+                 u"DRIVER={ODBC Driver 17 for SQL Server};Trusted_Connection=Yes;DATABASE=Deficit;"
+                 u"SERVER=srv-db;UseProcForPrepare=1;AutoTranslate=Yes;WSID=WS-ИРК;Encrypt=No;"_s);
+        QCOMPARE(check.connectOptions, u"SQL_ATTR_PACKET_SIZE=4096"_s);
         const OdbcSettings main = odbc::mainConnection(site);
-        QCOMPARE(main.connectionString,
-                 QStringLiteral("DRIVER={ODBC Driver 17 for SQL "
-                                "Server};Trusted_Connection=Yes;DATABASE=Deficit;SERVER=srv-db"));
+        QCOMPARE(main.connectionString, u"DRIVER={ODBC Driver 17 for SQL "
+                                        u"Server};Trusted_Connection=Yes;DATABASE=Deficit;SERVER=srv-db"_s);
         QVERIFY(main.connectOptions.isEmpty());
         // Nothing that would send an account or let the driver ask for one.
         for (const QString& s : {check.connectionString, main.connectionString}) {
-            QVERIFY(!s.contains(QLatin1String("UID"), Qt::CaseInsensitive));
-            QVERIFY(!s.contains(QLatin1String("PWD"), Qt::CaseInsensitive));
+            QVERIFY(!s.contains(u"UID"_s, Qt::CaseInsensitive));
+            QVERIFY(!s.contains(u"PWD"_s, Qt::CaseInsensitive));
         }
-        QCOMPARE(odbc::quoteValue(QStringLiteral("a;b}")), QStringLiteral("{a;b}}}"));
+        QCOMPARE(odbc::quoteValue(u"a;b}"_s), u"{a;b}}}"_s);
     }
 
     void cutsColumnNamesAtNul()
     {
-        QCOMPARE(
-            Connection::cleanColumnName(QStringLiteral("Цех_Изг") + QChar(0) + QStringLiteral("\x01garbage")),
-            QStringLiteral("Цех_Изг"));
-        QCOMPARE(Connection::cleanColumnName(QStringLiteral("ID")), QStringLiteral("ID"));
+        QCOMPARE(Connection::cleanColumnName(u"Цех_Изг"_s + QChar(0) + u"\x01garbage"_s), u"Цех_Изг"_s);
+        QCOMPARE(Connection::cleanColumnName(u"ID"_s), u"ID"_s);
     }
 
     void logsTextsAsComposedAndTypesValues()
     {
         auto c = open();
-        c->exec(QStringLiteral("INSERT INTO dbo.t (a, b) VALUES (1, 'x')"));
-        const QueryResult r = c->query(QStringLiteral("SELECT a, b, '2024-03-05' AS d, 1 AS f FROM  dbo.t"));
-        QCOMPARE(c->statementLog(),
-                 (QStringList{QStringLiteral("INSERT INTO dbo.t (a, b) VALUES (1, 'x')"),
-                              QStringLiteral("SELECT a, b, '2024-03-05' AS d, 1 AS f FROM  dbo.t")}));
-        QCOMPARE(r.columns, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d"),
-                                         QStringLiteral("f")}));
+        c->exec(u"INSERT INTO dbo.t (a, b) VALUES (1, 'x')"_s);
+        const QueryResult r = c->query(u"SELECT a, b, '2024-03-05' AS d, 1 AS f FROM  dbo.t"_s);
+        QCOMPARE(c->statementLog(), (QStringList{u"INSERT INTO dbo.t (a, b) VALUES (1, 'x')"_s,
+                                                 u"SELECT a, b, '2024-03-05' AS d, 1 AS f FROM  dbo.t"_s}));
+        QCOMPARE(r.columns, (QStringList{u"a"_s, u"b"_s, u"d"_s, u"f"_s}));
         QCOMPARE(r.kinds, (QList<FieldKind>{FieldKind::Integer, FieldKind::Text, FieldKind::Date,
                                             FieldKind::Boolean}));
-        QCOMPARE(r.rows.first(), (QVariantList{qint64(1), QStringLiteral("x"), QDate(2024, 3, 5), true}));
+        QCOMPARE(r.rows.first(), (QVariantList{qint64(1), u"x"_s, QDate(2024, 3, 5), true}));
     }
 
     void throwsTheServersText()
     {
         auto c = open();
-        c->exec(QStringLiteral("CREATE TRIGGER no_b BEFORE INSERT ON t WHEN NEW.b = 'bad' "
-                               "BEGIN SELECT RAISE(ABORT, 'Значение недопустимо'); END"));
+        c->exec(u"CREATE TRIGGER no_b BEFORE INSERT ON t WHEN NEW.b = 'bad' "
+                u"BEGIN SELECT RAISE(ABORT, 'Значение недопустимо'); END"_s);
         try {
-            c->exec(QStringLiteral("INSERT INTO t (a, b) VALUES (1, 'bad')"));
+            c->exec(u"INSERT INTO t (a, b) VALUES (1, 'bad')"_s);
             QFAIL("no error");
         } catch (const DbError& e) {
-            QCOMPARE(e.text(), QStringLiteral("Значение недопустимо"));
-            QCOMPARE(e.statement(), QStringLiteral("INSERT INTO t (a, b) VALUES (1, 'bad')"));
+            QCOMPARE(e.text(), u"Значение недопустимо"_s);
+            QCOMPARE(e.statement(), u"INSERT INTO t (a, b) VALUES (1, 'bad')"_s);
         }
-        QVERIFY_THROWS_EXCEPTION(DbError, c->query(QStringLiteral("select * FROM  dbo.nowhere")));
+        QVERIFY_THROWS_EXCEPTION(DbError, c->query(u"select * FROM  dbo.nowhere"_s));
     }
 
     void runsExecTextsAsEmbeddedProceduresInSavepoints()
     {
         auto c = open();
-        c->exec(QStringLiteral("exec put 4,'ok'"));
+        c->exec(u"exec put 4,'ok'"_s);
         QCOMPARE(countRows(*c), 1);
-        QVERIFY_THROWS_EXCEPTION(DbError, c->exec(QStringLiteral("exec put 5,'refuse'")));
+        QVERIFY_THROWS_EXCEPTION(DbError, c->exec(u"exec put 5,'refuse'"_s));
         QCOMPARE(countRows(*c), 1); // the refused call's own insert is undone
-        QVERIFY_THROWS_EXCEPTION(DbError, c->exec(QStringLiteral("exec nosuch 1")));
-        const QueryResult names = c->query(QStringLiteral("exec list"));
-        QCOMPARE(names.columns, QStringList{QStringLiteral("Нач_компл")});
+        QVERIFY_THROWS_EXCEPTION(DbError, c->exec(u"exec nosuch 1"_s));
+        const QueryResult names = c->query(u"exec list"_s);
+        QCOMPARE(names.columns, QStringList{u"Нач_компл"_s});
         QCOMPARE(names.rows.size(), 2);
         // The same rows through a plain query object, as a dataset reads them.
-        QSqlQuery q = c->openQuery(QStringLiteral("exec list"));
+        QSqlQuery q = c->openQuery(u"exec list"_s);
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("Иванов И.И."));
+        QCOMPARE(q.value(0).toString(), u"Иванов И.И."_s);
     }
 
     void callsProceduresByParameterName()
     {
         auto c = open();
-        const ProcedureResult r =
-            c->callProcedure(QStringLiteral("dbo.put"),
-                             {{QStringLiteral("@b"), QStringLiteral("y")}, {QStringLiteral("@a"), 7}});
+        const ProcedureResult r = c->callProcedure(u"dbo.put"_s, {{u"@b"_s, u"y"_s}, {u"@a"_s, 7}});
         QCOMPARE(r.returnValue, 70);
-        QCOMPARE(c->statementLog().last(), QStringLiteral("exec dbo.put @a=7, @b=y"));
+        QCOMPARE(c->statementLog().last(), u"exec dbo.put @a=7, @b=y"_s);
+        QVERIFY_THROWS_EXCEPTION(DbError, c->callProcedure(u"dbo.put"_s, {{u"@a"_s, 7}}));
         QVERIFY_THROWS_EXCEPTION(DbError,
-                                 c->callProcedure(QStringLiteral("dbo.put"), {{QStringLiteral("@a"), 7}}));
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 c->callProcedure(QStringLiteral("dbo.put"), {{QStringLiteral("@a"), 7},
-                                                                              {QStringLiteral("@b"), 1},
-                                                                              {QStringLiteral("@c"), 1}}));
+                                 c->callProcedure(u"dbo.put"_s, {{u"@a"_s, 7}, {u"@b"_s, 1}, {u"@c"_s, 1}}));
     }
 
     void rollsBackATransactionAsAWhole()
     {
         auto c = open();
         QVERIFY_THROWS_EXCEPTION(DbError, inTransaction(*c, [&] {
-                                     c->exec(QStringLiteral("exec put 1,'ok'"));
-                                     c->exec(QStringLiteral("exec put 2,'refuse'"));
+                                     c->exec(u"exec put 1,'ok'"_s);
+                                     c->exec(u"exec put 2,'refuse'"_s);
                                  }));
         QCOMPARE(countRows(*c), 0);
         QVERIFY(!c->inTransaction());
-        inTransaction(*c, [&] { c->exec(QStringLiteral("exec put 1,'ok'")); });
+        inTransaction(*c, [&] { c->exec(u"exec put 1,'ok'"_s); });
         QCOMPARE(countRows(*c), 1);
     }
 
     void bindsValuesForSqlite()
     {
         auto c = open();
-        c->exec(QStringLiteral("CREATE TABLE d (id INTEGER PRIMARY KEY, d TEXT, f INTEGER)"));
-        const QueryResult key =
-            c->execBound(QStringLiteral("INSERT INTO [d] ([d], [f]) VALUES (?, ?) RETURNING [id]"),
-                         {QDate(2025, 1, 31), true});
+        c->exec(u"CREATE TABLE d (id INTEGER PRIMARY KEY, d TEXT, f INTEGER)"_s);
+        const QueryResult key = c->execBound(u"INSERT INTO [d] ([d], [f]) VALUES (?, ?) RETURNING [id]"_s,
+                                             {QDate(2025, 1, 31), true});
         QCOMPARE(key.rows.first().first().toLongLong(), 1);
-        const QueryResult r = c->query(QStringLiteral("SELECT d, f FROM d"));
+        const QueryResult r = c->query(u"SELECT d, f FROM d"_s);
         QCOMPARE(r.rows.first(), (QVariantList{QDate(2025, 1, 31), true}));
+    }
+
+    void composesInsertStatements_data()
+    {
+        QTest::addColumn<Connection::Backend>("backend");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QString>("statement");
+        const QStringList columns = {u"Цех_Изг"_s, u"Предприятие"_s};
+        QTest::newRow("server_selects_scope_identity")
+            << Connection::Backend::SqlServer << u"Таблица_Изг"_s << u"Код_Цеха_Изг"_s << columns
+            << u"SET NOCOUNT ON; INSERT INTO [Таблица_Изг] ([Цех_Изг], [Предприятие]) VALUES (?, ?); "
+               u"SELECT CAST(SCOPE_IDENTITY() AS bigint)"_s;
+        QTest::newRow("server_defaults")
+            << Connection::Backend::SqlServer << u"Период_ТипОсн"_s << u"ID"_s << QStringList{}
+            << u"SET NOCOUNT ON; INSERT INTO [Период_ТипОсн] DEFAULT VALUES; SELECT CAST(SCOPE_IDENTITY() AS bigint)"_s;
+        QTest::newRow("embedded_returns_key")
+            << Connection::Backend::Embedded << u"Таблица_Изг"_s << u"Код_Цеха_Изг"_s << columns
+            << u"INSERT INTO [Таблица_Изг] ([Цех_Изг], [Предприятие]) VALUES (?, ?) RETURNING [Код_Цеха_Изг]"_s;
+        QTest::newRow("embedded_defaults")
+            << Connection::Backend::Embedded << u"Период_ТипОсн"_s << u"ID"_s << QStringList{}
+            << u"INSERT INTO [Период_ТипОсн] DEFAULT VALUES RETURNING [ID]"_s;
+        QTest::newRow("closing_brackets_doubled")
+            << Connection::Backend::Embedded << u"a]b"_s << u"k]"_s << QStringList{u"c]"_s}
+            << u"INSERT INTO [a]]b] ([c]]]) VALUES (?) RETURNING [k]]]"_s;
+    }
+    void composesInsertStatements()
+    {
+        QFETCH(Connection::Backend, backend);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QStringList, columns);
+        QFETCH(QString, statement);
+        QCOMPARE(Connection::insertStatement(backend, table, key, columns), statement);
+    }
+
+    void insertsRowsAndReturnsTheirKeys()
+    {
+        auto c = open();
+        QCOMPARE(c->insertRow(u"t"_s, u"id"_s, {u"a"_s, u"b"_s}, {5, u"x"_s}), QVariant(qint64(1)));
+        QCOMPARE(c->insertRow(u"t"_s, u"id"_s, {}, {}), QVariant(qint64(2)));
+        QCOMPARE(c->statementLog(), (QStringList{u"INSERT INTO [t] ([a], [b]) VALUES (?, ?) RETURNING [id]"_s,
+                                                 u"INSERT INTO [t] DEFAULT VALUES RETURNING [id]"_s}));
+        const QueryResult rows = c->query(u"SELECT id, a, b FROM t ORDER BY id"_s);
+        QCOMPARE(rows.rows,
+                 (QList<QVariantList>{{qint64(1), qint64(5), u"x"_s}, {qint64(2), QVariant(), QVariant()}}));
+        QVERIFY_THROWS_EXCEPTION(DbError, c->insertRow(u"nowhere"_s, u"id"_s, {u"a"_s}, {1}));
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnection)
+QTEST_GUILESS_MAIN(tst_connection)
 #include "tst_connection.moc"

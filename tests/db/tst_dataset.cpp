@@ -136,7 +136,7 @@ QVariantList fetchRow(QSqlDatabase& db, const QString& sql)
 
 } // namespace
 
-class tst_Dataset : public QObject
+class tst_dataset : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -156,6 +156,8 @@ private Q_SLOTS:
     void shouldFilter_data();
     void shouldFilter();
     void shouldKeepFilterWhenNewTextDoesNotParse();
+    void shouldReportFilterDroppedByReopen_data();
+    void shouldReportFilterDroppedByReopen();
     void shouldEditInMemory();
     void shouldDiscardOrKeepAppendedRows();
     void shouldDeleteRows();
@@ -177,7 +179,7 @@ private:
     void openManufacturers(Dataset& ds, const QString& table = u"Таблица_Изг"_s);
 };
 
-void tst_Dataset::init()
+void tst_dataset::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_connection = Connection::openEmbedded(m_dir->filePath(u"t.sqlite"_s), nullptr);
@@ -191,13 +193,13 @@ void tst_Dataset::init()
     m_connection->reloadColumnKinds();
 }
 
-void tst_Dataset::cleanup()
+void tst_dataset::cleanup()
 {
     m_connection.reset();
     m_dir.reset();
 }
 
-void tst_Dataset::openManufacturers(Dataset& ds, const QString& table)
+void tst_dataset::openManufacturers(Dataset& ds, const QString& table)
 {
     ds.setConnection(m_connection.get());
     ds.setCommandText(u"SELECT Код_Цеха_Изг, Цех_Изг, Предприятие, Примечание, Дата FROM "_s + table +
@@ -207,7 +209,7 @@ void tst_Dataset::openManufacturers(Dataset& ds, const QString& table)
     m_connection->clearStatementLog();
 }
 
-void tst_Dataset::shouldNavigateWithinBounds()
+void tst_dataset::shouldNavigateWithinBounds()
 {
     Dataset ds;
     QSignalSpy scrolled(&ds, &Dataset::afterScroll);
@@ -239,7 +241,7 @@ void tst_Dataset::shouldNavigateWithinBounds()
     QVERIFY_THROWS_EXCEPTION(DbError, ds.value(u"Ид"_s));
 }
 
-void tst_Dataset::shouldLocateByKind_data()
+void tst_dataset::shouldLocateByKind_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("value");
@@ -257,7 +259,7 @@ void tst_Dataset::shouldLocateByKind_data()
     QTest::newRow("null") << u"Число"_s << QVariant() << 2;
 }
 
-void tst_Dataset::shouldLocateByKind()
+void tst_dataset::shouldLocateByKind()
 {
     QFETCH(QString, field);
     QFETCH(QVariant, value);
@@ -269,7 +271,7 @@ void tst_Dataset::shouldLocateByKind()
     QCOMPARE(ds.value(u"Ид"_s).toInt(), expectedId != 0 ? expectedId : 2);
 }
 
-void tst_Dataset::shouldReturnToBookmarks()
+void tst_dataset::shouldReturnToBookmarks()
 {
     Dataset ds;
     openSample(ds);
@@ -290,7 +292,7 @@ void tst_Dataset::shouldReturnToBookmarks()
     QCOMPARE(ds.positionOf(mark), -1);
 }
 
-void tst_Dataset::shouldSortStably_data()
+void tst_dataset::shouldSortStably_data()
 {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("expectedIds");
@@ -303,7 +305,7 @@ void tst_Dataset::shouldSortStably_data()
     QTest::newRow("two_keys_own_directions") << u"Флаг+,Имя-"_s << u"5,4,2,3,1"_s;
 }
 
-void tst_Dataset::shouldSortStably()
+void tst_dataset::shouldSortStably()
 {
     QFETCH(QString, keys);
     QFETCH(QString, expectedIds);
@@ -314,7 +316,7 @@ void tst_Dataset::shouldSortStably()
     QCOMPARE(columnTexts(ds), expectedIds);
 }
 
-void tst_Dataset::shouldSortCyrillicAsInADictionary()
+void tst_dataset::shouldSortCyrillicAsInADictionary()
 {
     Dataset ds;
     const QStringList words = {u"яблоко"_s,  u"Ёж"_s,    u"жук"_s, u"банан"_s,
@@ -327,7 +329,7 @@ void tst_Dataset::shouldSortCyrillicAsInADictionary()
     QCOMPARE(columnTexts(ds), u"Абрикос,банан,Вишня,Ёж,ель,жук,яблоко"_s);
 }
 
-void tst_Dataset::shouldSortAsAComparisonSortWould_data()
+void tst_dataset::shouldSortAsAComparisonSortWould_data()
 {
     QTest::addColumn<QString>("keys");
     QTest::newRow("integer") << u"Целое+"_s;
@@ -343,7 +345,7 @@ void tst_Dataset::shouldSortAsAComparisonSortWould_data()
 
 // Against an independent comparison sort: the whole set, a filtered part of it, and again after an
 // edit brought a new text in.
-void tst_Dataset::shouldSortAsAComparisonSortWould()
+void tst_dataset::shouldSortAsAComparisonSortWould()
 {
     QFETCH(QString, keys);
     Dataset ds;
@@ -364,7 +366,7 @@ void tst_Dataset::shouldSortAsAComparisonSortWould()
     QCOMPARE(columnTexts(ds), comparisonSortIds(ds, sort));
 }
 
-void tst_Dataset::shouldKeepCursorOnItsRowThroughSortAndFilter()
+void tst_dataset::shouldKeepCursorOnItsRowThroughSortAndFilter()
 {
     Dataset ds;
     openSample(ds);
@@ -396,7 +398,7 @@ void tst_Dataset::shouldKeepCursorOnItsRowThroughSortAndFilter()
     QCOMPARE(ds.value(u"Ид"_s), QVariant());
 }
 
-void tst_Dataset::shouldFilter_data()
+void tst_dataset::shouldFilter_data()
 {
     QTest::addColumn<QString>("filterText");
     QTest::addColumn<bool>("filtered");
@@ -413,7 +415,7 @@ void tst_Dataset::shouldFilter_data()
     QTest::newRow("condition_number") << QString() << false << u"Число"_s << u"<2"_s << u"3"_s;
 }
 
-void tst_Dataset::shouldFilter()
+void tst_dataset::shouldFilter()
 {
     QFETCH(QString, filterText);
     QFETCH(bool, filtered);
@@ -434,7 +436,7 @@ void tst_Dataset::shouldFilter()
     QCOMPARE(columnTexts(ds), u"1,2,3,4,5"_s);
 }
 
-void tst_Dataset::shouldKeepFilterWhenNewTextDoesNotParse()
+void tst_dataset::shouldKeepFilterWhenNewTextDoesNotParse()
 {
     Dataset ds;
     openSample(ds);
@@ -448,7 +450,70 @@ void tst_Dataset::shouldKeepFilterWhenNewTextDoesNotParse()
     QCOMPARE(columnTexts(ds), u"1,4,5"_s);
 }
 
-void tst_Dataset::shouldEditInMemory()
+void tst_dataset::shouldReportFilterDroppedByReopen_data()
+{
+    QTest::addColumn<QString>("filterText");
+    QTest::addColumn<int>("conditionField"); // -1: none
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("keptFilterText");
+    QTest::addColumn<QStringList>("dropped"); // "condition → reason", in the order reported
+
+    const QString goneField =
+        u"Число > 1 → Поле «Число» не найдено (условие фильтра «Число > 1», позиция 1)"_s;
+    QTest::newRow("filter_text_names_a_gone_field")
+        << u"Число > 1"_s << -1 << QString() << QString() << QStringList{goneField};
+    QTest::newRow("condition_beyond_the_fields")
+        << QString() << 4 << u"=true"_s << QString() << QStringList{u"=true → Нет поля с номером 4"_s};
+    QTest::newRow("condition_value_unfit_for_the_new_kind")
+        << QString() << 0 << u">3"_s << QString()
+        << QStringList{u">3 → Неверное значение «3» в условии «>3»"_s};
+    QTest::newRow("filter_text_and_condition_both_gone")
+        << u"Число > 1"_s << 4 << u"=true"_s << QString()
+        << QStringList{goneField, u"=true → Нет поля с номером 4"_s};
+    QTest::newRow("still_valid_filter_text")
+        << u"Имя <> 'x'"_s << -1 << QString() << u"Имя <> 'x'"_s << QStringList{};
+}
+
+// The new rows have fewer fields, and "Ид" is a date now; a condition on "Имя" survives every time.
+void tst_dataset::shouldReportFilterDroppedByReopen()
+{
+    QFETCH(QString, filterText);
+    QFETCH(int, conditionField);
+    QFETCH(QString, condition);
+    QFETCH(QString, keptFilterText);
+    QFETCH(QStringList, dropped);
+    Dataset ds;
+    openSample(ds);
+    ds.setFilterText(filterText);
+    ds.setFiltered(true);
+    ds.setFieldCondition(1, u"а"_s);
+    if (conditionField >= 0)
+        ds.setFieldCondition(conditionField, condition);
+    QSignalSpy droppedSpy(&ds, &Dataset::filterDropped);
+    QStringList order;
+    connect(&ds, &Dataset::afterOpen, &ds, [&] { order << u"afterOpen"_s; });
+    connect(&ds, &Dataset::afterScroll, &ds, [&] { order << u"afterScroll"_s; });
+    connect(&ds, &Dataset::filterDropped, &ds, [&] { order << u"filterDropped"_s; });
+
+    ds.openWith(
+        {{u"Ид"_s, FieldKind::Date}, {u"Имя"_s, FieldKind::Text}},
+        {{QDate(2024, 1, 1), u"альфа"_s}, {QDate(2024, 1, 2), u"бета"_s}, {QDate(2024, 1, 3), u"гамма"_s}});
+
+    QStringList reported;
+    for (const QVariantList& arguments : std::as_const(droppedSpy))
+        reported << arguments[0].toString() + u" → "_s + arguments[1].toString();
+    QCOMPARE(reported, dropped);
+    QCOMPARE(order, QStringList({u"afterOpen"_s, u"afterScroll"_s}) +
+                        QStringList(dropped.size(), u"filterDropped"_s));
+    QVERIFY(ds.isOpen());
+    QCOMPARE(ds.filterText(), keptFilterText);
+    QCOMPARE(ds.fieldCondition(1), u"а"_s);
+    if (conditionField >= 0)
+        QCOMPARE(ds.fieldCondition(conditionField), QString());
+    QCOMPARE(columnTexts(ds, 1), u"альфа,бета,гамма"_s);
+}
+
+void tst_dataset::shouldEditInMemory()
 {
     Dataset ds;
     openSample(ds);
@@ -478,7 +543,7 @@ void tst_Dataset::shouldEditInMemory()
     QVERIFY(ds.isNull(u"Имя"_s));
 }
 
-void tst_Dataset::shouldDiscardOrKeepAppendedRows()
+void tst_dataset::shouldDiscardOrKeepAppendedRows()
 {
     Dataset ds;
     openSample(ds);
@@ -504,7 +569,7 @@ void tst_Dataset::shouldDiscardOrKeepAppendedRows()
     QVERIFY(ds.valueAt(5, 0).isNull());
 }
 
-void tst_Dataset::shouldDeleteRows()
+void tst_dataset::shouldDeleteRows()
 {
     Dataset ds;
     openSample(ds);
@@ -525,7 +590,7 @@ void tst_Dataset::shouldDeleteRows()
     QVERIFY_THROWS_EXCEPTION(DbError, ds.setValue(0, 1)); // nothing to edit
 }
 
-void tst_Dataset::shouldRefuseChangesWhenReadOnly()
+void tst_dataset::shouldRefuseChangesWhenReadOnly()
 {
     Dataset ds;
     openSample(ds);
@@ -544,7 +609,7 @@ void tst_Dataset::shouldRefuseChangesWhenReadOnly()
     QCOMPARE(ds.recordCount(), 5);
 }
 
-void tst_Dataset::shouldHoldViewSignalsWhileControlsDisabled()
+void tst_dataset::shouldHoldViewSignalsWhileControlsDisabled()
 {
     Dataset ds;
     openSample(ds);
@@ -565,7 +630,7 @@ void tst_Dataset::shouldHoldViewSignalsWhileControlsDisabled()
     QCOMPARE(changes.count(), 0);
 }
 
-void tst_Dataset::shouldLoadThroughConnection()
+void tst_dataset::shouldLoadThroughConnection()
 {
     run(m_connection->database(), u"UPDATE Таблица_Изг SET Дата = '2024-02-05' WHERE Код_Цеха_Изг = 1"_s);
     Dataset ds;
@@ -586,7 +651,7 @@ void tst_Dataset::shouldLoadThroughConnection()
     QVERIFY(m_connection->statementLog().isEmpty());
 }
 
-void tst_Dataset::shouldStayClosedWhenQueryFails()
+void tst_dataset::shouldStayClosedWhenQueryFails()
 {
     Dataset ds;
     ds.setConnection(m_connection.get());
@@ -597,7 +662,7 @@ void tst_Dataset::shouldStayClosedWhenQueryFails()
     QCOMPARE(opened.count(), 0);
 }
 
-void tst_Dataset::shouldWriteChangedColumnsBack()
+void tst_dataset::shouldWriteChangedColumnsBack()
 {
     Dataset ds;
     openManufacturers(ds);
@@ -626,7 +691,7 @@ void tst_Dataset::shouldWriteChangedColumnsBack()
              QVariantList({1}));
 }
 
-void tst_Dataset::shouldInsertAndTakeKeyFromDatabase()
+void tst_dataset::shouldInsertAndTakeKeyFromDatabase()
 {
     Dataset ds;
     openManufacturers(ds);
@@ -649,7 +714,7 @@ void tst_Dataset::shouldInsertAndTakeKeyFromDatabase()
     QCOMPARE(fetchRow(m_connection->database(), u"SELECT COUNT(*) FROM Таблица_Изг"_s), QVariantList({2}));
 }
 
-void tst_Dataset::shouldDeleteFromDatabase()
+void tst_dataset::shouldDeleteFromDatabase()
 {
     Dataset ds;
     openManufacturers(ds);
@@ -662,7 +727,7 @@ void tst_Dataset::shouldDeleteFromDatabase()
              QVariantList({2}));
 }
 
-void tst_Dataset::shouldKeepEditStateWhenPostIsRefused()
+void tst_dataset::shouldKeepEditStateWhenPostIsRefused()
 {
     run(m_connection->database(),
         u"CREATE TRIGGER no_bad BEFORE UPDATE ON Таблица_Изг WHEN NEW.Цех_Изг = 'плохо' "
@@ -698,7 +763,7 @@ void tst_Dataset::shouldKeepEditStateWhenPostIsRefused()
     QCOMPARE(fetchRow(m_connection->database(), u"SELECT COUNT(*) FROM Таблица_Изг"_s), QVariantList({2}));
 }
 
-void tst_Dataset::shouldWriteThroughViewWithInsteadOfTrigger()
+void tst_dataset::shouldWriteThroughViewWithInsteadOfTrigger()
 {
     // SQLite reports no affected rows for writes that an INSTEAD OF trigger carries out.
     QSqlDatabase& db = m_connection->database();
@@ -720,7 +785,7 @@ void tst_Dataset::shouldWriteThroughViewWithInsteadOfTrigger()
     QCOMPARE(fetchRow(db, u"SELECT COUNT(*) FROM Таблица_Изг"_s), QVariantList({1}));
 }
 
-void tst_Dataset::shouldRefuseToWriteRowWithoutKey()
+void tst_dataset::shouldRefuseToWriteRowWithoutKey()
 {
     // "WHERE key = NULL" would match nothing and report success while the change is lost.
     Dataset ds;
@@ -738,5 +803,5 @@ void tst_Dataset::shouldRefuseToWriteRowWithoutKey()
     QVERIFY(m_connection->statementLog().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_Dataset)
+QTEST_GUILESS_MAIN(tst_dataset)
 #include "tst_dataset.moc"

@@ -1,6 +1,5 @@
 #include "common/testdatabase.h"
 #include "db/dberror.h"
-#include "db/platform.h"
 #include "smallplant_fixture.h"
 
 #include <QDate>
@@ -44,18 +43,16 @@ private Q_SLOTS:
     {
         const int code = addRequest(1, 2);
         QVERIFY(code > 4);
-        bool ok = false;
-        const QString login = platform::loginName(&ok);
         const QStringList row = m_db->rows(
             QStringLiteral(
                 "SELECT Код_Цеха, КодИзготовителя, Год, НомерЗаявки, ДатаЗаявки, ЗаявкаУтвЦехом, Create_user "
                 "FROM Заявки_ИРК WHERE КодЗаявки = ?"),
             {code});
-        // Workshop 1 has number 7 this year (and 15 last year, and 9 in workshop 2): the next is 8.
-        QCOMPARE(row,
-                 QStringList{QStringLiteral("1|2|%1|8|%2|0|%3")
-                                 .arg(QDate::currentDate().year())
-                                 .arg(QDate::currentDate().toString(Qt::ISODate), ok ? login : u"NULL"_s)});
+        // Workshop 1 has number 7 this year (and 15 last year, and 9 in workshop 2): the next is 8. The
+        // creator is the connection's login.
+        QCOMPARE(row, QStringList{QStringLiteral("1|2|%1|8|%2|0|admin")
+                                      .arg(QDate::currentDate().year())
+                                      .arg(QDate::currentDate().toString(Qt::ISODate))});
         const QDateTime created = QDateTime::fromString(
             m_db->value(QStringLiteral("SELECT Create_Data FROM Заявки_ИРК WHERE КодЗаявки = ?"), {code})
                 .toString(),

@@ -1,3 +1,4 @@
+#include "common/scripted.h"
 #include "common/columntexts.h"
 #include "common/testoutput.h"
 #include "db/dberror.h"

@@ -1,3 +1,4 @@
+#include "common/scripted.h"
 #include "ui/messages.h"
 #include "ui/recordnavigator.h"
 #include "ui/services.h"

@@ -1,3 +1,4 @@
+#include "common/scripted.h"
 #include "db/dberror.h"
 #include "ui/guard.h"
 #include "ui/messages.h"

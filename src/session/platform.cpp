@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "session/platform.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -24,9 +24,9 @@ struct TTek_polz
     bool seesAllWorkshops() const { return Призн_ОПП || Призн_Адм; }
 };
 
-// The program-wide record. Filled by prov_polz; tests may set it through setTek_polz.
+// The program-wide record, filled by prov_polz. Only start-up reads it: every window is handed the
+// user it needs.
 const TTek_polz& Tek_polz();
-void setTek_polz(const TTek_polz& user);
 
 // What the user check needs from outside, replaceable in tests.
 struct UserCheckEnvironment

@@ -1,4 +1,4 @@
-#include "unit1.h"
+#include "session/unit1.h"
 
 #include "db/connection.h"
 #include "ui/messages.h"
@@ -28,11 +28,6 @@ const TTek_polz& Tek_polz()
     return user();
 }
 
-void setTek_polz(const TTek_polz& record)
-{
-    user() = record;
-}
-
 bool isDeveloperLogin(const QString& login, const QString& developerLogin)
 {
     return asciiUpper(login) == asciiUpper(developerLogin);
@@ -58,7 +53,7 @@ bool prov_polz(const UserCheckEnvironment& environment)
         environment.messages->show(
             {QStringLiteral("Пользователь ") + record.login + QStringLiteral(" не зарегистрирован!"),
              QStringLiteral("Ошибка"), QMessageBox::Ok, QMessageBox::Critical, QMessageBox::Ok});
-        setTek_polz(record);
+        user() = record;
         return false;
     };
     // A name the system could not give (too long for its buffer, or no name at all) is nobody's.
@@ -85,6 +80,6 @@ bool prov_polz(const UserCheckEnvironment& environment)
     record.Призн_ОПП = column("Призн_ОПП").toBool();
     record.Призн_Адм = column("Призн_Адм").toBool();
     record.Цех = column("Цех").toString();
-    setTek_polz(record);
+    user() = record;
     return true;
 }
