@@ -13,9 +13,11 @@
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString shortageText = QStringLiteral("select * from View_Дефицит ");
+const QString shortageText = u"select * from View_Дефицит "_s;
 
 Connection& connection()
 {
@@ -94,8 +96,8 @@ Dataset& loadedShortage()
 void BM_FilterFourConditions(benchmark::State& state)
 {
     Dataset& d = loadedShortage();
-    const QString text = QStringLiteral("(Расч_Ост - Допустимый_Остаток < 0) and (Расч_Ост < 0) and "
-                                        "(Списано_за_Период IS NOT NULL) and (Списано_за_Период IS NULL)");
+    const QString text = u"(Расч_Ост - Допустимый_Остаток < 0) and (Расч_Ост < 0) and "
+                         "(Списано_за_Период IS NOT NULL) and (Списано_за_Период IS NULL)"_s;
     for (auto _ : state) {
         d.setFiltered(false);
         d.setFilterText(text);
@@ -111,7 +113,7 @@ void BM_FilterOneCondition(benchmark::State& state)
     Dataset& d = loadedShortage();
     for (auto _ : state) {
         d.setFiltered(false);
-        d.setFilterText(QStringLiteral("(Расч_Ост - Допустимый_Остаток < 0)"));
+        d.setFilterText(u"(Расч_Ост - Допустимый_Остаток < 0)"_s);
         d.setFiltered(true);
         state.counters["rows"] = double(d.recordCount());
     }
@@ -122,8 +124,8 @@ BENCHMARK(BM_FilterOneCondition)->Unit(benchmark::kMillisecond);
 void BM_SortTwoColumns(benchmark::State& state)
 {
     Dataset& d = loadedShortage();
-    const int type = d.fieldIndex(QStringLiteral("Тип_Оснастки"));
-    const int name = d.fieldIndex(QStringLiteral("Обозначение"));
+    const int type = d.fieldIndex(u"Тип_Оснастки"_s);
+    const int name = d.fieldIndex(u"Обозначение"_s);
     bool descending = false;
     for (auto _ : state) {
         // Alternate the direction so every round really reorders.
@@ -146,7 +148,7 @@ void BM_SortAllDifferentTextFirstTime(benchmark::State& state)
         state.PauseTiming();
         d.close();
         d.open();
-        const int designation = d.fieldIndex(QStringLiteral("Обозначение"));
+        const int designation = d.fieldIndex(u"Обозначение"_s);
         state.ResumeTiming();
         d.setSort({{designation, Qt::AscendingOrder}});
     }
@@ -168,13 +170,13 @@ void sortOneColumn(benchmark::State& state, const QString& fieldName)
 
 void BM_SortAllDifferentTextAgain(benchmark::State& state)
 {
-    sortOneColumn(state, QStringLiteral("Обозначение"));
+    sortOneColumn(state, u"Обозначение"_s);
 }
 BENCHMARK(BM_SortAllDifferentTextAgain)->Unit(benchmark::kMillisecond);
 
 void BM_SortNumberColumn(benchmark::State& state)
 {
-    sortOneColumn(state, QStringLiteral("Расч_Ост"));
+    sortOneColumn(state, u"Расч_Ост"_s);
 }
 BENCHMARK(BM_SortNumberColumn)->Unit(benchmark::kMillisecond);
 

@@ -4,8 +4,8 @@
 
 #include "large_database.h"
 
-#include "session/unit1.h"
 #include "requests/requestoperations.h"
+#include "session/unit1.h"
 #include "shortage/shortagetab.h"
 
 #include <QApplication>
@@ -133,12 +133,12 @@ void BM_FilterBoxClick(benchmark::State& state)
 {
     ShortageTab& tab = loadedTab();
     for (auto _ : state) {
-        tab.findChild<QCheckBox*>(QStringLiteral("CheckBox_R_dop"))->click();
+        tab.findChild<QCheckBox*>(u"CheckBox_R_dop"_s)->click();
         QCoreApplication::processEvents();
         state.counters["rows"] = double(tab.MemTableEh_Def.recordCount());
     }
-    if (tab.findChild<QCheckBox*>(QStringLiteral("CheckBox_R_dop"))->isChecked())
-        tab.findChild<QCheckBox*>(QStringLiteral("CheckBox_R_dop"))->click();
+    if (tab.findChild<QCheckBox*>(u"CheckBox_R_dop"_s)->isChecked())
+        tab.findChild<QCheckBox*>(u"CheckBox_R_dop"_s)->click();
 }
 BENCHMARK(BM_FilterBoxClick)->Unit(benchmark::kMillisecond);
 
@@ -148,7 +148,7 @@ void BM_SortByTitle(benchmark::State& state)
     ShortageTab& tab = loadedTab();
     const int field = tab.MemTableEh_Def.fieldIndex(u"Обозначение"_s);
     for (auto _ : state) {
-        tab.findChild<DataGrid*>(QStringLiteral("DBGridEh_def"))->sortByTitle(field, false);
+        tab.findChild<DataGrid*>(u"DBGridEh_def"_s)->sortByTitle(field, false);
         QCoreApplication::processEvents();
     }
     tab.MemTableEh_Def.setSort({});

@@ -9,13 +9,15 @@
 
 #include "db/connection.h"
 #include "db/dberror.h"
-#include "session/platform.h"
 #include "embedded/embeddeddatabase.h"
+#include "session/platform.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -58,7 +60,7 @@ int runText(const QString& file, const QString& text, const QString& login)
 std::unique_ptr<Connection> createFile(const QString& file, const QString& login)
 {
     if (QFile::exists(file))
-        throw DbError(QStringLiteral("The file %1 exists already.").arg(file));
+        throw DbError(u"The file %1 exists already."_s.arg(file));
     auto connection = Connection::openEmbedded(file, embedded::procedures(login));
     embedded::createSchema(*connection);
     return connection;
@@ -72,7 +74,7 @@ int main(int argc, char* argv[])
     QStringList args = app.arguments().mid(1);
 
     QString login;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--login")); at >= 0) {
+    if (const qsizetype at = args.indexOf(u"--login"_s); at >= 0) {
         if (at + 1 >= args.size())
             return usage();
         login = args.at(at + 1);
@@ -90,7 +92,8 @@ int main(int argc, char* argv[])
             embedded::fillDemo(*connection, login);
             return 0;
         }
-        if (args.size() == 6 && args[0] == u"--create-large" && args[2] == u"--items" && args[4] == u"--requests") {
+        if (args.size() == 6 && args[0] == u"--create-large" && args[2] == u"--items" &&
+            args[4] == u"--requests") {
             bool okItems = false;
             bool okRequests = false;
             const int items = args[3].toInt(&okItems);

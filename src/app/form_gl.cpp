@@ -14,21 +14,23 @@
 #include <QShowEvent>
 #include <QTabWidget>
 
+using namespace Qt::StringLiterals;
+
 TForm_GL::TForm_GL(Connection& ADOConnection1, const TTek_polz& user, QWidget* parent)
     : QMainWindow(parent), m_connection(ADOConnection1), m_user(user)
 {
-    setObjectName(QStringLiteral("Form_GL"));
-    setWindowTitle(QStringLiteral("Дефицит"));
-    setFont(ui::designFont(QStringLiteral("Tahoma"), 15));
+    setObjectName(u"Form_GL"_s);
+    setWindowTitle(u"Дефицит"_s);
+    setFont(ui::designFont(u"Tahoma"_s, 15));
     resize(ui::px(1202), ui::px(663));
 
     PageControl1 = new QTabWidget;
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setObjectName(u"PageControl1"_s);
     PageControl1->setDocumentMode(true);
     m_requests = new RequestsTab(ADOConnection1);
     m_shortage = new ShortageTab(ADOConnection1, *m_requests);
-    PageControl1->addTab(m_requests, QStringLiteral("  Заявки  "));
-    PageControl1->addTab(m_shortage, QStringLiteral("Дефицит"));
+    PageControl1->addTab(m_requests, u"  Заявки  "_s);
+    PageControl1->addTab(m_shortage, u"Дефицит"_s);
     setCentralWidget(PageControl1);
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int index) { ui::guarded([this, index] { PageControl1Change(index); }); });
@@ -41,14 +43,14 @@ TForm_GL::~TForm_GL() = default;
 
 void TForm_GL::buildMenu()
 {
-    Menu_Spr = menuBar()->addMenu(QStringLiteral("Справочники"));
-    Menu_Spr->setObjectName(QStringLiteral("Menu_Spr"));
-    N_Izg = Menu_Spr->addAction(QStringLiteral("Изготовитель"));
-    N_Izg->setObjectName(QStringLiteral("N_Izg"));
-    N_Period = Menu_Spr->addAction(QStringLiteral("Период"));
-    N_Period->setObjectName(QStringLiteral("N_Period"));
-    N_Izdelie = Menu_Spr->addAction(QStringLiteral("Изделие"));
-    N_Izdelie->setObjectName(QStringLiteral("N_Izdelie"));
+    Menu_Spr = menuBar()->addMenu(u"Справочники"_s);
+    Menu_Spr->setObjectName(u"Menu_Spr"_s);
+    N_Izg = Menu_Spr->addAction(u"Изготовитель"_s);
+    N_Izg->setObjectName(u"N_Izg"_s);
+    N_Period = Menu_Spr->addAction(u"Период"_s);
+    N_Period->setObjectName(u"N_Period"_s);
+    N_Izdelie = Menu_Spr->addAction(u"Изделие"_s);
+    N_Izdelie->setObjectName(u"N_Izdelie"_s);
     connect(N_Izg, &QAction::triggered, this, [this] { ui::guarded([this] { N_IzgClick(); }); });
     connect(N_Period, &QAction::triggered, this, [this] { ui::guarded([this] { N_PeriodClick(); }); });
     // "Изделие" has no action.

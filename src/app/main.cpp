@@ -2,9 +2,11 @@
 
 #include <QApplication>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Дефицит"));
+    QApplication::setApplicationName(u"Дефицит"_s);
     return runProgram();
 }

@@ -285,7 +285,7 @@ void Dataset::leaveRow()
 {
     if (!isEditing())
         return;
-    // As the original's datasets do: a changed row is written when the cursor leaves it, an
+    // A changed row is written when the cursor leaves it, so nothing typed is lost by moving on; an
     // appended row that was never touched just disappears.
     if (isModified())
         post();
@@ -434,8 +434,8 @@ QVariant Dataset::toFieldValue(int field, const QVariant& value) const
         return {};
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString();
-        // An emptied text is stored as null, as the original's string fields do: a list that
-        // leaves out null names leaves out emptied ones too.
+        // An emptied text is stored as null: a list that leaves out null names then leaves out
+        // emptied ones too.
         if (kind == FieldKind::Text)
             return text.isEmpty() ? QVariant() : value;
         bool ok = false;

@@ -16,7 +16,7 @@ class ColumnStore;
 class Connection;
 class FilterExpression;
 
-// A static client-side rowset: the stand-in for the original's query datasets and in-memory tables.
+// A static client-side rowset: the program's query datasets and in-memory tables.
 //
 // open() reads every row of the command text at once; afterwards sorting, filtering, navigation and
 // editing work on the rows in memory. Rows are addressed in two ways:

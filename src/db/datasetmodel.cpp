@@ -1,6 +1,6 @@
-#include "datasetmodel.h"
+#include "db/datasetmodel.h"
 
-#include "dberror.h"
+#include "db/dberror.h"
 
 #include <QHash>
 #include <algorithm>

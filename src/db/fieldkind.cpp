@@ -1,9 +1,11 @@
-#include "fieldkind.h"
+#include "db/fieldkind.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace fieldtext {
 
@@ -11,8 +13,8 @@ namespace {
 
 QString numberText(double value)
 {
-    // Shortest exact form, with the Russian decimal comma and no group separators: what an edit box
-    // of the original shows for a float field.
+    // Shortest exact form, with the Russian decimal comma and no group separators, so that an edit
+    // box shows a number as the user would type it.
     QString text = QString::number(value, 'g', 15);
     if (text.contains(u'e'))
         text = QString::number(value, 'f', 6);
@@ -25,7 +27,7 @@ QDate parseDate(const QString& text)
     for (const char* format : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy", "yyyy-MM-dd"}) {
         QDate date = QDate::fromString(trimmed, QLatin1String(format));
         if (date.isValid()) {
-            if (QLatin1String(format) == QLatin1String("dd.MM.yy"))
+            if (QLatin1String(format) == u"dd.MM.yy"_s)
                 date = date.addYears(100); // two-digit years mean this century
             return date;
         }
@@ -58,7 +60,7 @@ QString toText(const QVariant& value, FieldKind kind)
     case FieldKind::Number:
         return numberText(value.toDouble());
     case FieldKind::Boolean:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return value.toBool() ? u"True"_s : u"False"_s;
     case FieldKind::Date: {
         const QDate date =
             value.typeId() == QMetaType::QDate ? value.toDate() : normalise(value, kind).toDate();
@@ -67,7 +69,7 @@ QString toText(const QVariant& value, FieldKind kind)
     case FieldKind::DateTime: {
         const QDateTime dt =
             value.typeId() == QMetaType::QDateTime ? value.toDateTime() : normalise(value, kind).toDateTime();
-        // A date-time at midnight shows as a plain date, as the original's field text does.
+        // A date-time at midnight shows as a plain date: the time adds nothing there.
         if (dt.time() == QTime(0, 0))
             return dt.date().toString(QLatin1String(dateFormat));
         return dt.toString(QLatin1String(dateTimeFormat));

@@ -20,7 +20,7 @@ namespace fieldtext {
 inline constexpr char dateFormat[] = "dd.MM.yyyy";
 inline constexpr char dateTimeFormat[] = "dd.MM.yyyy H:mm:ss";
 
-// A value as the original platform's field text would read: integers and numbers without group
+// A value as a field's text: integers and numbers without group
 // separators (numbers with a decimal comma), Booleans as "True"/"False", dates as dd.MM.yyyy,
 // null as empty text.
 QString toText(const QVariant& value, FieldKind kind);

@@ -1,6 +1,6 @@
-#include "filterexpression.h"
+#include "db/filterexpression.h"
 
-#include "dberror.h"
+#include "db/dberror.h"
 
 #include <QDate>
 #include <QDateTime>

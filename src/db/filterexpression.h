@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fieldkind.h"
+#include "db/fieldkind.h"
 
 #include <QString>
 #include <functional>

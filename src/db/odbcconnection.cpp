@@ -1,6 +1,8 @@
-#include "odbcconnection.h"
+#include "db/odbcconnection.h"
 
 #include <QStringList>
+
+using namespace Qt::StringLiterals;
 
 namespace odbc {
 
@@ -11,7 +13,7 @@ QString quoteValue(const QString& value)
     if (!needsBraces)
         return value;
     QString escaped = value;
-    escaped.replace(QLatin1String("}"), QLatin1String("}}"));
+    escaped.replace(u"}"_s, u"}}"_s);
     return u'{' + escaped + u'}';
 }
 
@@ -26,10 +28,10 @@ QStringList commonPairs(const ServerSite& site)
 {
     // The driver name is always braced, as ODBC expects for names with blanks.
     QString driver = site.driver;
-    driver.replace(QLatin1String("}"), QLatin1String("}}"));
+    driver.replace(u"}"_s, u"}}"_s);
     return {
-        QStringLiteral("DRIVER={") + driver + u'}',
-        pair("Trusted_Connection", QStringLiteral("Yes")),
+        u"DRIVER={"_s + driver + u'}',
+        pair("Trusted_Connection", u"Yes"_s),
         pair("DATABASE", quoteValue(site.database)),
         pair("SERVER", quoteValue(site.host)),
     };
@@ -40,10 +42,10 @@ QStringList commonPairs(const ServerSite& site)
 OdbcSettings userCheckConnection(const ServerSite& site)
 {
     QStringList pairs = commonPairs(site);
-    pairs << pair("UseProcForPrepare", QStringLiteral("1")) << pair("AutoTranslate", QStringLiteral("Yes"))
-          << pair("WSID", quoteValue(site.workstation)) << pair("Encrypt", QStringLiteral("No"));
+    pairs << pair("UseProcForPrepare", u"1"_s) << pair("AutoTranslate", u"Yes"_s)
+          << pair("WSID", quoteValue(site.workstation)) << pair("Encrypt", u"No"_s);
     // The private connection's string ends with a ";" after its last pair; the main one does not.
-    return {pairs.join(u';') + u';', QStringLiteral("SQL_ATTR_PACKET_SIZE=4096")};
+    return {pairs.join(u';') + u';', u"SQL_ATTR_PACKET_SIZE=4096"_s};
 }
 
 OdbcSettings mainConnection(const ServerSite& site)

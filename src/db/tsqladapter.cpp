@@ -1,8 +1,10 @@
-#include "tsqladapter.h"
+#include "db/tsqladapter.h"
 
-#include "dberror.h"
+#include "db/dberror.h"
 
 #include <QList>
+
+using namespace Qt::StringLiterals;
 
 namespace tsql {
 
@@ -37,7 +39,7 @@ bool isWordPart(QChar c)
 
 [[noreturn]] void syntaxError(const QString& near)
 {
-    throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(near));
+    throw DbError(u"Incorrect syntax near '%1'."_s.arg(near));
 }
 
 QList<Token> tokenize(const QString& text)
@@ -57,17 +59,17 @@ QList<Token> tokenize(const QString& text)
                 ++i;
             tokens.append({TokenType::Comment, text.mid(start, i - start)});
         } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype end = text.indexOf(u"*/"_s, i + 2);
             if (end < 0)
-                throw DbError(QStringLiteral("Missing end comment mark '*/'."));
+                throw DbError(u"Missing end comment mark '*/'."_s);
             i = end + 2;
             tokens.append({TokenType::Comment, text.mid(start, i - start)});
         } else if (c == u'\'') {
             ++i;
             for (;;) {
                 if (i >= n)
-                    throw DbError(QStringLiteral("Unclosed quotation mark after the character string '%1'.")
-                                      .arg(text.mid(start + 1)));
+                    throw DbError(u"Unclosed quotation mark after the character string '%1'."_s.arg(
+                        text.mid(start + 1)));
                 if (text[i] == u'\'') {
                     if (i + 1 < n && text[i + 1] == u'\'') {
                         i += 2;
@@ -150,7 +152,7 @@ std::optional<ProcedureCall> parseExec(const QString& text)
     // Procedure name, possibly with a schema: dbo.name or [dbo].[name].
     i = nextSignificant(tokens, i + 1);
     if (i >= tokens.size() || (tokens[i].type != TokenType::Word && tokens[i].type != TokenType::QuotedName))
-        syntaxError(QStringLiteral("exec"));
+        syntaxError(u"exec"_s);
     QString name = unquoteName(tokens[i]);
     qsizetype j = i + 1;
     while (j + 1 < tokens.size() && isPunct(tokens[j], u'.') &&
@@ -167,10 +169,10 @@ std::optional<ProcedureCall> parseExec(const QString& text)
     for (;;) {
         // One argument: [-]number, 'text', NULL.
         if (i >= tokens.size())
-            syntaxError(QStringLiteral(","));
+            syntaxError(u","_s);
         const Token& t = tokens[i];
         if (isPunct(t, u','))
-            syntaxError(QStringLiteral(","));
+            syntaxError(u","_s);
         if (isPunct(t, u'-') || isPunct(t, u'+')) {
             const qsizetype k = nextSignificant(tokens, i + 1);
             if (k >= tokens.size() || tokens[k].type != TokenType::Number)
@@ -202,14 +204,14 @@ std::optional<ProcedureCall> parseExec(const QString& text)
             break;
         if (isPunct(tokens[i], u';')) {
             if (nextSignificant(tokens, i + 1) < tokens.size())
-                syntaxError(QStringLiteral(";"));
+                syntaxError(u";"_s);
             break;
         }
         if (!isPunct(tokens[i], u','))
             syntaxError(tokens[i].text);
         i = nextSignificant(tokens, i + 1);
         if (i >= tokens.size())
-            syntaxError(QStringLiteral(","));
+            syntaxError(u","_s);
     }
     return call;
 }
@@ -241,7 +243,7 @@ QString toSqlite(const QString& text)
                 if (paren && k < tokens.size() && isPunct(tokens[k], u')'))
                     k = nextSignificant(tokens, k + 1);
                 else if (paren)
-                    syntaxError(QStringLiteral("TOP"));
+                    syntaxError(u"TOP"_s);
                 if (k < tokens.size() && isWord(tokens[k], "PERCENT")) {
                     i = k;
                     // Swallow the blank after PERCENT so the text does not gain a double blank.
@@ -250,7 +252,7 @@ QString toSqlite(const QString& text)
                     continue;
                 }
             }
-            throw DbError(QStringLiteral("The embedded database supports TOP only as TOP (100) PERCENT."));
+            throw DbError(u"The embedded database supports TOP only as TOP (100) PERCENT."_s);
         }
         out += t.text;
         // 12ORDER -> 12 ORDER

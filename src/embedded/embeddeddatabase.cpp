@@ -1,12 +1,14 @@
-#include "embeddeddatabase.h"
+#include "embedded/embeddeddatabase.h"
 
 #include "db/dberror.h"
-#include "plantdata.h"
-#include "sqlrun.h"
-#include "storedprocedures.h"
+#include "embedded/plantdata.h"
+#include "embedded/sqlrun.h"
+#include "embedded/storedprocedures.h"
 
 #include <QFile>
 #include <QSqlError>
+
+using namespace Qt::StringLiterals;
 
 // Qt resources of a static library are registered explicitly; this must run outside any namespace.
 static void registerSchemaResources()
@@ -25,7 +27,7 @@ QString readResource(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Embedded schema resource %1 is missing.").arg(path));
+        throw DbError(u"Embedded schema resource %1 is missing."_s.arg(path));
     return QString::fromUtf8(file.readAll());
 }
 
@@ -34,7 +36,7 @@ template <typename F> void inOneTransaction(Connection& connection, F&& body)
 {
     QSqlDatabase& db = connection.database();
     if (!db.transaction())
-        throw DbError(db.lastError().text(), QStringLiteral("BEGIN"));
+        throw DbError(db.lastError().text(), u"BEGIN"_s);
     try {
         body(db);
     } catch (...) {
@@ -42,7 +44,7 @@ template <typename F> void inOneTransaction(Connection& connection, F&& body)
         throw;
     }
     if (!db.commit())
-        throw DbError(db.lastError().text(), QStringLiteral("COMMIT"));
+        throw DbError(db.lastError().text(), u"COMMIT"_s);
 }
 
 } // namespace
@@ -54,8 +56,7 @@ std::shared_ptr<EmbeddedProcedures> procedures(const QString& sessionLogin)
 
 bool isEmpty(Connection& connection)
 {
-    return sql::scalar(connection.database(), QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() ==
-           0;
+    return sql::scalar(connection.database(), u"SELECT count(*) FROM sqlite_master"_s).toInt() == 0;
 }
 
 void createSchema(Connection& connection)

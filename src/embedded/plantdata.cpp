@@ -1,13 +1,15 @@
-#include "plantdata.h"
+#include "embedded/plantdata.h"
 
-#include "embeddeddatabase.h"
-#include "sqlrun.h"
+#include "embedded/embeddeddatabase.h"
+#include "embedded/sqlrun.h"
 
 #include <QDate>
 #include <QHash>
 #include <QList>
 #include <QRandomGenerator>
 #include <QVariant>
+
+using namespace Qt::StringLiterals;
 
 namespace embedded {
 
@@ -28,10 +30,8 @@ struct Workshop
 
 // Workshop codes are fixed, so that tests and the demo constants can name them.
 const Workshop workshops[] = {
-    {demo::workshop12, "12", "1", "12"},
-    {demo::workshop14, "14", "1", "14"},
-    {demo::workshop21, "21", "2", "21"},
-    {demo::workshop33, "33", "3", "33"},
+    {demo::workshop12, "12", "1", "12"}, {demo::workshop14, "14", "1", "14"},
+    {demo::workshop21, "21", "2", "21"}, {demo::workshop33, "33", "3", "33"},
     {demo::workshop45, "45", "3", "45"},
 };
 
@@ -136,8 +136,7 @@ private:
     void addWorkshopsAndUsers()
     {
         QSqlQuery workshop = sql::prepare(
-            m_db, QStringLiteral(
-                      "INSERT INTO Таблица_Цеха (Код_Цеха, Цех, Цех_компл, Цех_клад) VALUES (?, ?, ?, ?)"));
+            m_db, u"INSERT INTO Таблица_Цеха (Код_Цеха, Цех, Цех_компл, Цех_клад) VALUES (?, ?, ?, ?)"_s);
         for (const Workshop& w : workshops)
             sql::exec(workshop, {w.code, u8(w.name), u8(w.complex), u8(w.storeroom)});
 
@@ -158,9 +157,9 @@ private:
             {u8(demo::noWorkshopLogin), "Волков Павел Андреевич", QVariant(), true, false, false},
             {u8(demo::apostropheLogin), "О'Коннор Дмитрий Ильич", demo::workshop12, false, false, false},
         };
-        QSqlQuery insert = sql::prepare(
-            m_db, QStringLiteral("INSERT INTO Пользователи_Деф (login, ФИО, Код_Цеха, Призн_ИРК, "
-                                 "Призн_ОПП, Призн_Адм) VALUES (?, ?, ?, ?, ?, ?)"));
+        QSqlQuery insert =
+            sql::prepare(m_db, u"INSERT INTO Пользователи_Деф (login, ФИО, Код_Цеха, Призн_ИРК, "
+                               "Призн_ОПП, Призн_Адм) VALUES (?, ?, ?, ?, ?, ?)"_s);
         for (qsizetype i = 0; i < users.size(); ++i) {
             const User& user = users[i];
             // The administrator's own login wins over a demo user of the same name.
@@ -174,29 +173,24 @@ private:
     void addReferenceLists()
     {
         QSqlQuery manufacturer = sql::prepare(
-            m_db,
-            QStringLiteral("INSERT INTO Таблица_Изг (Цех_Изг, Предприятие, Примечание) VALUES (?, ?, ?)"));
+            m_db, u"INSERT INTO Таблица_Изг (Цех_Изг, Предприятие, Примечание) VALUES (?, ?, ?)"_s);
         for (const Manufacturer& m : manufacturers)
             sql::exec(manufacturer, {m.name ? QVariant(u8(m.name)) : QVariant(), u8(m.enterprise),
                                      m.note ? QVariant(u8(m.note)) : QVariant()});
 
-        QSqlQuery supplier =
-            sql::prepare(m_db, QStringLiteral("INSERT INTO Поставщики (Кратко, Название) VALUES (?, ?)"));
+        QSqlQuery supplier = sql::prepare(m_db, u"INSERT INTO Поставщики (Кратко, Название) VALUES (?, ?)"_s);
         for (const auto& s : suppliers)
             sql::exec(supplier, {u8(s[0]), u8(s[1])});
 
         QSqlQuery kind = sql::prepare(
-            m_db, QStringLiteral(
-                      "INSERT INTO Таблица_Виды_Оснастки (Признак_Оснастки, Вид_Оснастки) VALUES (?, ?)"));
+            m_db, u"INSERT INTO Таблица_Виды_Оснастки (Признак_Оснастки, Вид_Оснастки) VALUES (?, ?)"_s);
         for (int i = 0; i < int(std::size(kinds)); ++i)
             sql::exec(kind, {i + 1, u8(kinds[i])});
 
-        QSqlQuery type =
-            sql::prepare(m_db, QStringLiteral("INSERT INTO Таблица_Типы_Оснастки (Код_Типа, Тип_Оснастки, "
-                                              "Признак_Группы) VALUES (?, ?, ?)"));
+        QSqlQuery type = sql::prepare(m_db, u"INSERT INTO Таблица_Типы_Оснастки (Код_Типа, Тип_Оснастки, "
+                                            "Признак_Группы) VALUES (?, ?, ?)"_s);
         QSqlQuery period = sql::prepare(
-            m_db,
-            QStringLiteral("INSERT INTO Период_ТипОсн (Код_Типа, КолМесяцев, Примечание) VALUES (?, ?, ?)"));
+            m_db, u"INSERT INTO Период_ТипОсн (Код_Типа, КолМесяцев, Примечание) VALUES (?, ?, ?)"_s);
         for (int i = 0; i < toolTypes.size(); ++i) {
             sql::exec(type, {i + 1, u8(toolTypes[i].name), toolTypes[i].kind});
             if (toolTypes[i].months > 0)
@@ -206,18 +200,17 @@ private:
 
     void addProductsAndParts()
     {
-        QSqlQuery product = sql::prepare(
-            m_db, QStringLiteral("INSERT INTO Изделия (Код_Изд, Усл_Обоз, Наименование) VALUES (?, ?, ?)"));
-        QSqlQuery part = sql::prepare(
-            m_db, QStringLiteral("INSERT INTO Таблица_ДСЕ (ID_DSE, ДСЕ, Код_Изд) VALUES (?, ?, ?)"));
+        QSqlQuery product =
+            sql::prepare(m_db, u"INSERT INTO Изделия (Код_Изд, Усл_Обоз, Наименование) VALUES (?, ?, ?)"_s);
+        QSqlQuery part =
+            sql::prepare(m_db, u"INSERT INTO Таблица_ДСЕ (ID_DSE, ДСЕ, Код_Изд) VALUES (?, ?, ?)"_s);
         for (int p = 0; p < int(std::size(products)); ++p) {
             sql::exec(product, {p + 1, u8(products[p][0]), u8(products[p][1])});
             for (int d = 0; d < partsPerProduct; ++d) {
                 const int id = p * partsPerProduct + d + 1;
                 m_partProduct.append(p + 1);
                 sql::exec(part, {id,
-                                 QStringLiteral("%1.%2.%3")
-                                     .arg(u8(products[p][0]))
+                                 u"%1.%2.%3"_s.arg(u8(products[p][0]))
                                      .arg(d / 3 + 1, 2, 10, QLatin1Char('0'))
                                      .arg(d * 5 + 10, 3, 10, QLatin1Char('0')),
                                  p + 1});
@@ -227,8 +220,8 @@ private:
 
     void addSignatures()
     {
-        QSqlQuery insert = sql::prepare(
-            m_db, QStringLiteral("INSERT INTO Подписи_Заявки (Роль, Код_Цеха, ФИО) VALUES (?, ?, ?)"));
+        QSqlQuery insert =
+            sql::prepare(m_db, u"INSERT INTO Подписи_Заявки (Роль, Код_Цеха, ФИО) VALUES (?, ?, ?)"_s);
         // Roles 1 to 5 sign per workshop; the chief metrologist and the head of ОПП sign for the plant.
         for (const Workshop& w : workshops) {
             for (int role = 1; role <= 5; ++role) {
@@ -245,17 +238,16 @@ private:
     void addItems()
     {
         QSqlQuery item = sql::prepare(
-            m_db, QStringLiteral(
-                      "INSERT INTO Таблица_Оснастка (Код_Оснастки, Код_Цеха, Цех, Код_Типа, Обозначение, "
-                      "Наименование, Примечания, Факт_Остаток, Допустимый_Остаток, Цена) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        QSqlQuery writeOff = sql::prepare(m_db, QStringLiteral("INSERT INTO Списание_Оснастки (Код_Оснастки, "
-                                                               "ДатаСписания, Количество) VALUES (?, ?, ?)"));
-        QSqlQuery made = sql::prepare(m_db, QStringLiteral("INSERT INTO Изготовление_Оснастки (Код_Оснастки, "
-                                                           "Код_Цеха_Изг, ДатаИзготовления, Количество) "
-                                                           "VALUES (?, ?, ?, ?)"));
-        QSqlQuery link = sql::prepare(m_db, QStringLiteral("INSERT INTO ДСЕ_Оснастка (ID_DSE, Код_Оснастки, "
-                                                           "Приоритетное) VALUES (?, ?, ?)"));
+            m_db, u"INSERT INTO Таблица_Оснастка (Код_Оснастки, Код_Цеха, Цех, Код_Типа, Обозначение, "
+                  "Наименование, Примечания, Факт_Остаток, Допустимый_Остаток, Цена) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        QSqlQuery writeOff = sql::prepare(m_db, u"INSERT INTO Списание_Оснастки (Код_Оснастки, "
+                                                "ДатаСписания, Количество) VALUES (?, ?, ?)"_s);
+        QSqlQuery made = sql::prepare(m_db, u"INSERT INTO Изготовление_Оснастки (Код_Оснастки, "
+                                            "Код_Цеха_Изг, ДатаИзготовления, Количество) "
+                                            "VALUES (?, ?, ?, ?)"_s);
+        QSqlQuery link = sql::prepare(m_db, u"INSERT INTO ДСЕ_Оснастка (ID_DSE, Код_Оснастки, "
+                                            "Приоритетное) VALUES (?, ?, ?)"_s);
         const int workshopCount = int(std::size(workshops));
         for (int i = 0; i < m_size.items; ++i) {
             const qint64 code = i + 1;
@@ -263,9 +255,8 @@ private:
             const int typeIndex = pick(int(toolTypes.size()));
             const ToolType& type = toolTypes[typeIndex];
             const QString designation =
-                u8(type.designationPrefix) + QStringLiteral("%1-%2")
-                                                 .arg(i / 7 + 100, 4, 10, QLatin1Char('0'))
-                                                 .arg(i % 7 + 1, 2, 10, QLatin1Char('0'));
+                u8(type.designationPrefix) +
+                u"%1-%2"_s.arg(i / 7 + 100, 4, 10, QLatin1Char('0')).arg(i % 7 + 1, 2, 10, QLatin1Char('0'));
             const QString name = u8(type.name) + u' ' + u8(type.sizes[pick(int(type.sizes.size()))]);
             const double stock = pick(4) == 0 ? 0 : pick(26);
             const QVariant allowed = chance(5) ? QVariant() : QVariant(double(pick(16)));
@@ -303,17 +294,15 @@ private:
     void addRequests()
     {
         QSqlQuery header = sql::prepare(
-            m_db, QStringLiteral(
-                      "INSERT INTO Заявки_ИРК (Код_Цеха, КодИзготовителя, Год, НомерЗаявки, ДатаЗаявки, "
-                      "Причина, ПримечаниеИРК, ПримечаниеОПП, ЗаявкаУтвЦехом, СтатусОПП, Нач_компл, "
-                      "Зам_нач, Нач_ТБ, Технолог, Исполнитель, Гл_метр, Нач_ОПП, Create_user, Create_Data) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            m_db, u"INSERT INTO Заявки_ИРК (Код_Цеха, КодИзготовителя, Год, НомерЗаявки, ДатаЗаявки, "
+                  "Причина, ПримечаниеИРК, ПримечаниеОПП, ЗаявкаУтвЦехом, СтатусОПП, Нач_компл, "
+                  "Зам_нач, Нач_ТБ, Технолог, Исполнитель, Гл_метр, Нач_ОПП, Create_user, Create_Data) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
         QSqlQuery line = sql::prepare(
-            m_db, QStringLiteral(
-                      "INSERT INTO Заявки_ИРК_специф (КодЗаявки, Код_Оснастки, Код_Изд, КодДСЕ, Ном_пп, "
-                      "КолЗаказ, Цена, ОриентСтоим, \"Номер запроса\", \"Дата запроса\", \"Номер счета\", "
-                      "\"Дата счета\", \"Срок получения\", ДатаПолучения, НомерТребов, Зак_ИРК, "
-                      "ID_Поставщик) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            m_db, u"INSERT INTO Заявки_ИРК_специф (КодЗаявки, Код_Оснастки, Код_Изд, КодДСЕ, Ном_пп, "
+                  "КолЗаказ, Цена, ОриентСтоим, \"Номер запроса\", \"Дата запроса\", \"Номер счета\", "
+                  "\"Дата счета\", \"Срок получения\", ДатаПолучения, НомерТребов, Зак_ИРК, "
+                  "ID_Поставщик) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
         const int workshopCount = int(std::size(workshops));
         const int span = 700;        // days covered by the requests, the newest today
         QHash<QString, int> numbers; // next number per workshop and year
@@ -342,9 +331,9 @@ private:
             for (int role = 1; role <= 7; ++role)
                 values.append(approved || chance(50) ? QVariant(personName()) : QVariant());
             values.append(i % 2 ? u8(demo::cribLogin) : m_adminLogin);
-            values.append(date.toString(Qt::ISODate) + QStringLiteral(" %1:%2:00")
-                                                           .arg(8 + pick(9), 2, 10, QLatin1Char('0'))
-                                                           .arg(pick(60), 2, 10, QLatin1Char('0')));
+            values.append(date.toString(Qt::ISODate) +
+                          u" %1:%2:00"_s.arg(8 + pick(9), 2, 10, QLatin1Char('0'))
+                              .arg(pick(60), 2, 10, QLatin1Char('0')));
             sql::exec(header, values);
             const qint64 request = header.lastInsertId().toLongLong();
 
@@ -358,18 +347,17 @@ private:
                 const QVariant product =
                     part.isNull() ? QVariant() : QVariant(m_partProduct[part.toInt() - 1]);
                 const bool purchased = approved && chance(70);
-                const QString enquiry = QStringLiteral("З-%1").arg(100 + i * 7 + n);
-                sql::exec(
-                    line,
-                    {request, item, product, part, n + 1, quantity, price, price * quantity,
-                     purchased ? QVariant(enquiry) : QVariant(),
-                     purchased ? QVariant(date.addDays(3).toString(Qt::ISODate)) : QVariant(),
-                     purchased ? QVariant(QStringLiteral("%1/%2").arg(i + 1).arg(n + 1)) : QVariant(),
-                     purchased ? QVariant(date.addDays(10).toString(Qt::ISODate)) : QVariant(),
-                     approved ? QVariant(date.addDays(60).toString(Qt::ISODate)) : QVariant(),
-                     received && n % 2 == 0 ? QVariant(date.addDays(50).toString(Qt::ISODate)) : QVariant(),
-                     received ? QVariant(QStringLiteral("Т-%1").arg(5000 + i)) : QVariant(), int(approved),
-                     purchased ? QVariant(1 + pick(int(std::size(suppliers)))) : QVariant()});
+                const QString enquiry = u"З-%1"_s.arg(100 + i * 7 + n);
+                sql::exec(line, {request, item, product, part, n + 1, quantity, price, price * quantity,
+                                 purchased ? QVariant(enquiry) : QVariant(),
+                                 purchased ? QVariant(date.addDays(3).toString(Qt::ISODate)) : QVariant(),
+                                 purchased ? QVariant(u"%1/%2"_s.arg(i + 1).arg(n + 1)) : QVariant(),
+                                 purchased ? QVariant(date.addDays(10).toString(Qt::ISODate)) : QVariant(),
+                                 approved ? QVariant(date.addDays(60).toString(Qt::ISODate)) : QVariant(),
+                                 received && n % 2 == 0 ? QVariant(date.addDays(50).toString(Qt::ISODate))
+                                                        : QVariant(),
+                                 received ? QVariant(u"Т-%1"_s.arg(5000 + i)) : QVariant(), int(approved),
+                                 purchased ? QVariant(1 + pick(int(std::size(suppliers)))) : QVariant()});
             }
         }
     }

@@ -1,9 +1,11 @@
-#include "sqlrun.h"
+#include "embedded/sqlrun.h"
 
 #include "db/dberror.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
+
+using namespace Qt::StringLiterals;
 
 namespace embedded::sql {
 
@@ -19,16 +21,14 @@ namespace {
 
 bool isTriggerDefinition(const QString& statement)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\b"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(u"^\\s*CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\b"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
     return pattern.match(statement).hasMatch();
 }
 
 bool endsWithEnd(const QString& statement)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\bEND\\s*$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(u"\\bEND\\s*$"_s, QRegularExpression::CaseInsensitiveOption);
     return pattern.match(statement).hasMatch();
 }
 

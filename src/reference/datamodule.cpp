@@ -1,13 +1,15 @@
 #include "reference/datamodule.h"
 
+using namespace Qt::StringLiterals;
+
 TDM::TDM(Connection& ADOConnection1, QObject* parent) : QObject(parent)
 {
-    ADODataSet_Izg.setObjectName(QStringLiteral("ADODataSet_Izg"));
+    ADODataSet_Izg.setObjectName(u"ADODataSet_Izg"_s);
     ADODataSet_Izg.setConnection(&ADOConnection1);
     ADODataSet_Izg.setCommandText(manufacturersStatement());
-    ADODataSet_Izg.setUpdateTable(QStringLiteral("Таблица_Изг"), QStringLiteral("Код_Цеха_Изг"));
+    ADODataSet_Izg.setUpdateTable(u"Таблица_Изг"_s, u"Код_Цеха_Изг"_s);
 
-    ADODataSet_Postav.setObjectName(QStringLiteral("ADODataSet_Postav"));
+    ADODataSet_Postav.setObjectName(u"ADODataSet_Postav"_s);
     ADODataSet_Postav.setConnection(&ADOConnection1);
     ADODataSet_Postav.setCommandText(suppliersStatement());
     ADODataSet_Postav.setReadOnly(true);
@@ -15,17 +17,17 @@ TDM::TDM(Connection& ADOConnection1, QObject* parent) : QObject(parent)
 
 QString TDM::manufacturersStatement()
 {
-    return QStringLiteral("SELECT TOP (100) PERCENT Код_Цеха_Изг, Цех_Изг, Предприятие, Примечание\r\n"
-                          "FROM  dbo.Таблица_Изг\r\n"
-                          "WHERE (Цех_Изг IS NOT NULL)\r\n"
-                          "ORDER BY Цех_Изг");
+    return u"SELECT TOP (100) PERCENT Код_Цеха_Изг, Цех_Изг, Предприятие, Примечание\r\n"
+           "FROM  dbo.Таблица_Изг\r\n"
+           "WHERE (Цех_Изг IS NOT NULL)\r\n"
+           "ORDER BY Цех_Изг"_s;
 }
 
 QString TDM::suppliersStatement()
 {
-    return QStringLiteral("SELECT TOP (100) PERCENT КодПост, Кратко, Название\r\n"
-                          "FROM  dbo.Поставщики\r\n"
-                          "ORDER BY Кратко");
+    return u"SELECT TOP (100) PERCENT КодПост, Кратко, Название\r\n"
+           "FROM  dbo.Поставщики\r\n"
+           "ORDER BY Кратко"_s;
 }
 
 void TDM::openManufacturers()

@@ -12,21 +12,23 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TForm_Izg::TForm_Izg(TDM& DM, QWidget* parent) : QDialog(parent), m_dm(DM)
 {
-    setObjectName(QStringLiteral("Form_Izg"));
-    setWindowTitle(QStringLiteral("Изготовители"));
-    setFont(ui::designFont(QStringLiteral("Tahoma"), 15));
+    setObjectName(u"Form_Izg"_s);
+    setWindowTitle(u"Изготовители"_s);
+    setFont(ui::designFont(u"Tahoma"_s, 15));
     resize(ui::px(560), ui::px(520));
 
     DBGridEh_Izg = new DataGrid;
-    DBGridEh_Izg->setObjectName(QStringLiteral("DBGridEh_Izg"));
+    DBGridEh_Izg->setObjectName(u"DBGridEh_Izg"_s);
     DBGridEh_Izg->setDataset(&DM.ADODataSet_Izg);
     DBGridEh_Izg->setColumns({
-        {QStringLiteral("Код_Цеха_Изг"), {}, 0, 0, false},
-        {QStringLiteral("Цех_Изг"), QStringLiteral("Изготовитель"), 89, 0, true},
-        {QStringLiteral("Предприятие"), {}, 107, 0, true},
-        {QStringLiteral("Примечание"), {}, 98, 0, true},
+        {u"Код_Цеха_Изг"_s, {}, 0, 0, false},
+        {u"Цех_Изг"_s, u"Изготовитель"_s, 89, 0, true},
+        {u"Предприятие"_s, {}, 107, 0, true},
+        {u"Примечание"_s, {}, 98, 0, true},
     });
     DBGridEh_Izg->useListSwitches();
     DBGridEh_Izg->setFilterRowVisible(true);
@@ -35,10 +37,10 @@ TForm_Izg::TForm_Izg(TDM& DM, QWidget* parent) : QDialog(parent), m_dm(DM)
     DBGridEh_Izg->setKeyHook([this](QKeyEvent* event) { return DBGridEh_IzgKeyDown(event->key()); });
 
     Panel1 = new QWidget;
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setObjectName(u"Panel1"_s);
     Panel1->setFixedHeight(ui::px(35));
     cxDBNavigator1 = new RecordNavigator;
-    cxDBNavigator1->setObjectName(QStringLiteral("cxDBNavigator1"));
+    cxDBNavigator1->setObjectName(u"cxDBNavigator1"_s);
     cxDBNavigator1->setDataset(&DM.ADODataSet_Izg);
     using B = RecordNavigator::Button;
     cxDBNavigator1->setVisibleButtons({B::First, B::PriorPage, B::Prior, B::Next, B::NextPage, B::Last,
@@ -55,12 +57,12 @@ TForm_Izg::TForm_Izg(TDM& DM, QWidget* parent) : QDialog(parent), m_dm(DM)
     });
 
     Panel2 = new QWidget;
-    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setObjectName(u"Panel2"_s);
     Panel2->setFixedHeight(ui::px(41));
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"));
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Отмена"));
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), u"OK"_s);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), u"Отмена"_s);
+    BitBtn2->setObjectName(u"BitBtn2"_s);
     auto* buttons = new QHBoxLayout(Panel2);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);
@@ -78,8 +80,8 @@ TForm_Izg::TForm_Izg(TDM& DM, QWidget* parent) : QDialog(parent), m_dm(DM)
 
 void TForm_Izg::setUpAsDirectory()
 {
-    setWindowTitle(QStringLiteral("Изготовители"));
-    DBGridEh_Izg->setColumnVisible(QStringLiteral("Примечание"), true);
+    setWindowTitle(u"Изготовители"_s);
+    DBGridEh_Izg->setColumnVisible(u"Примечание"_s, true);
     Panel1->show();
     Panel2->hide();
     DBGridEh_Izg->setReadOnly(false);
@@ -89,10 +91,10 @@ void TForm_Izg::setUpAsDirectory()
 
 void TForm_Izg::setUpAsPicker()
 {
-    setWindowTitle(QStringLiteral("Выберите Изготовителя"));
+    setWindowTitle(u"Выберите Изготовителя"_s);
     Panel1->hide();
     Panel2->show();
-    DBGridEh_Izg->setColumnVisible(QStringLiteral("Примечание"), false);
+    DBGridEh_Izg->setColumnVisible(u"Примечание"_s, false);
     DBGridEh_Izg->setReadOnly(true);
     DBGridEh_Izg->setRowDeletion(DataGrid::RowDeletion::Off);
 }

@@ -17,27 +17,29 @@
 
 #include "ui/toolbaricons.h"
 
+using namespace Qt::StringLiterals;
+
 TForm_Period::TForm_Period(Connection& ADOConnection1, QWidget* parent)
     : QDialog(parent), m_connection(ADOConnection1)
 {
-    setObjectName(QStringLiteral("Form_Period"));
-    setWindowTitle(QStringLiteral("Настройка периода для расчета Среднемесячного расхода"));
-    setFont(ui::designFont(QStringLiteral("Tahoma"), 15));
+    setObjectName(u"Form_Period"_s);
+    setWindowTitle(u"Настройка периода для расчета Среднемесячного расхода"_s);
+    setFont(ui::designFont(u"Tahoma"_s, 15));
     resize(ui::px(700), ui::px(560));
 
-    MemTableEh_per.setObjectName(QStringLiteral("MemTableEh_per"));
+    MemTableEh_per.setObjectName(u"MemTableEh_per"_s);
     MemTableEh_per.setConnection(&ADOConnection1);
     MemTableEh_per.setCommandText(listStatement());
     MemTableEh_per.setReadOnly(true);
 
     DBGridEh2 = new DataGrid;
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->setObjectName(u"DBGridEh2"_s);
     DBGridEh2->setDataset(&MemTableEh_per);
     DBGridEh2->setColumns({
-        {QStringLiteral("ID"), {}, 0, 0, false},
-        {QStringLiteral("Вид_Оснастки"), {}, 222, 0, true},
-        {QStringLiteral("Тип_Оснастки"), {}, 232, 0, true},
-        {QStringLiteral("КолМесяцев"), {}, 0, 0, true},
+        {u"ID"_s, {}, 0, 0, false},
+        {u"Вид_Оснастки"_s, {}, 222, 0, true},
+        {u"Тип_Оснастки"_s, {}, 232, 0, true},
+        {u"КолМесяцев"_s, {}, 0, 0, true},
     });
     DBGridEh2->setReadOnly(true);
     DBGridEh2->useListSwitches();
@@ -46,10 +48,10 @@ TForm_Period::TForm_Period(Connection& ADOConnection1, QWidget* parent)
 
     auto* bottom = new QWidget;
     bottom->setFixedHeight(ui::px(41));
-    BitBtn1 = new QPushButton(QStringLiteral("Редактировать"));
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1 = new QPushButton(u"Редактировать"_s);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
     BitBtn11 = new QPushButton;
-    BitBtn11->setObjectName(QStringLiteral("BitBtn11"));
+    BitBtn11->setObjectName(u"BitBtn11"_s);
     BitBtn11->setIcon(toolbaricons::refresh());
     BitBtn11->setIconSize(QSize(ui::px(28), ui::px(28)));
     auto* row = new QHBoxLayout(bottom);
@@ -68,22 +70,22 @@ TForm_Period::TForm_Period(Connection& ADOConnection1, QWidget* parent)
 
 QString TForm_Period::listStatement()
 {
-    return QStringLiteral(
-        "SELECT TOP (100) PERCENT dbo.Период_ТипОсн.ID, dbo.Таблица_Виды_Оснастки.Вид_Оснастки, "
-        "dbo.Таблица_Типы_Оснастки.Тип_Оснастки, \r\n"
-        "               dbo.Период_ТипОсн.КолМесяцев\r\n"
-        "FROM  dbo.Таблица_Типы_Оснастки INNER JOIN\r\n"
-        "               dbo.Период_ТипОсн ON dbo.Таблица_Типы_Оснастки.Код_Типа = dbo.Период_ТипОсн.Код_Типа "
-        "INNER "
-        "JOIN\r\n"
-        "               dbo.Таблица_Виды_Оснастки ON dbo.Таблица_Типы_Оснастки.Признак_Группы = "
-        "dbo.Таблица_Виды_Оснастки.Признак_Оснастки\r\n"
-        "ORDER BY dbo.Таблица_Виды_Оснастки.Вид_Оснастки, dbo.Таблица_Типы_Оснастки.Тип_Оснастки");
+    return u"SELECT TOP (100) PERCENT dbo.Период_ТипОсн.ID, dbo.Таблица_Виды_Оснастки.Вид_Оснастки, "
+           "dbo.Таблица_Типы_Оснастки.Тип_Оснастки, \r\n"
+           "               dbo.Период_ТипОсн.КолМесяцев\r\n"
+           "FROM  dbo.Таблица_Типы_Оснастки INNER JOIN\r\n"
+           "               dbo.Период_ТипОсн ON dbo.Таблица_Типы_Оснастки.Код_Типа = "
+           "dbo.Период_ТипОсн.Код_Типа "
+           "INNER "
+           "JOIN\r\n"
+           "               dbo.Таблица_Виды_Оснастки ON dbo.Таблица_Типы_Оснастки.Признак_Группы = "
+           "dbo.Таблица_Виды_Оснастки.Признак_Оснастки\r\n"
+           "ORDER BY dbo.Таблица_Виды_Оснастки.Вид_Оснастки, dbo.Таблица_Типы_Оснастки.Тип_Оснастки"_s;
 }
 
 QString TForm_Period::editorStatement(qint64 id)
 {
-    return QStringLiteral("SELECT * FROM  dbo.Период_ТипОсн WHERE ID =") + QString::number(id);
+    return u"SELECT * FROM  dbo.Период_ТипОсн WHERE ID ="_s + QString::number(id);
 }
 
 void TForm_Period::showEvent(QShowEvent* event)
@@ -105,17 +107,17 @@ void TForm_Period::FormShow()
 
 void TForm_Period::BitBtn11Click()
 {
-    const QVariant id = MemTableEh_per.isOpen() ? MemTableEh_per.value(QStringLiteral("ID")) : QVariant();
-    m_connection.exec(QStringLiteral("exec prov_add_Период_ТипОсн"));
+    const QVariant id = MemTableEh_per.isOpen() ? MemTableEh_per.value(u"ID"_s) : QVariant();
+    m_connection.exec(u"exec prov_add_Период_ТипОсн"_s);
     reopen();
     if (!id.isNull())
-        MemTableEh_per.locate(QStringLiteral("ID"), id);
+        MemTableEh_per.locate(u"ID"_s, id);
 }
 
 void TForm_Period::BitBtn1Click()
 {
     TForm_Period_R editor(m_connection, *this, this);
-    const qint64 id = MemTableEh_per.isOpen() ? MemTableEh_per.value(QStringLiteral("ID")).toLongLong() : 0;
+    const qint64 id = MemTableEh_per.isOpen() ? MemTableEh_per.value(u"ID"_s).toLongLong() : 0;
     editor.ADODataSet_Period_R.close();
     editor.ADODataSet_Period_R.setCommandText(editorStatement(id));
     editor.ADODataSet_Period_R.open();
@@ -125,35 +127,35 @@ void TForm_Period::BitBtn1Click()
 TForm_Period_R::TForm_Period_R(Connection& ADOConnection1, TForm_Period& list, QWidget* parent)
     : QDialog(parent), m_list(list)
 {
-    setObjectName(QStringLiteral("Form_Period_R"));
-    setWindowTitle(QStringLiteral("Редактирование кол-ва Месяцев"));
-    setFont(ui::designFont(QStringLiteral("Tahoma"), 15));
+    setObjectName(u"Form_Period_R"_s);
+    setWindowTitle(u"Редактирование кол-ва Месяцев"_s);
+    setFont(ui::designFont(u"Tahoma"_s, 15));
 
-    ADODataSet_Period_R.setObjectName(QStringLiteral("ADODataSet_Period_R"));
+    ADODataSet_Period_R.setObjectName(u"ADODataSet_Period_R"_s);
     ADODataSet_Period_R.setConnection(&ADOConnection1);
-    ADODataSet_Period_R.setUpdateTable(QStringLiteral("Период_ТипОсн"), QStringLiteral("ID"));
+    ADODataSet_Period_R.setUpdateTable(u"Период_ТипОсн"_s, u"ID"_s);
 
     DBEdit_months = new DbLineEdit;
-    DBEdit_months->setObjectName(QStringLiteral("DBEdit_months"));
-    DBEdit_months->bind(&ADODataSet_Period_R, QStringLiteral("КолМесяцев"));
+    DBEdit_months->setObjectName(u"DBEdit_months"_s);
+    DBEdit_months->bind(&ADODataSet_Period_R, u"КолМесяцев"_s);
     DBEdit_note = new DbLineEdit;
-    DBEdit_note->setObjectName(QStringLiteral("DBEdit_note"));
-    DBEdit_note->bind(&ADODataSet_Period_R, QStringLiteral("Примечание"));
+    DBEdit_note->setObjectName(u"DBEdit_note"_s);
+    DBEdit_note->bind(&ADODataSet_Period_R, u"Примечание"_s);
     DBEdit_note->setFixedSize(ui::px(345), ui::px(132));
     DBEdit_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"));
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), u"OK"_s);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Отмена"));
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), u"Отмена"_s);
+    BitBtn2->setObjectName(u"BitBtn2"_s);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Кол-во месяцев")));
+    layout->addWidget(new QLabel(u"Кол-во месяцев"_s));
     layout->addWidget(DBEdit_months);
-    layout->addWidget(new QLabel(QStringLiteral("Примечание")));
+    layout->addWidget(new QLabel(u"Примечание"_s));
     layout->addWidget(DBEdit_note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

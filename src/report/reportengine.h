@@ -12,6 +12,6 @@
 ReportDocument buildReport(const QString& templatePath, const QList<const ReportDataSource*>& sources);
 
 // Where the request form's templates lie: the site's template folder, fixed when the program is built.
-// They take the place of the two fixed Windows paths of the original program.
+// Both are fixed when the program is built; nothing configures them at run time.
 QString requestFormTemplatePath();      // <template folder>/Печать_Заявки.xml
 QString debugRequestFormTemplatePath(); // <template folder>/Debug/Печать_Заявки.xml

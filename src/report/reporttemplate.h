@@ -9,7 +9,7 @@
 
 struct ReportFont
 {
-    QString family = QStringLiteral("Arial");
+    QString family = QString::fromUtf16(u"Arial");
     double pointSize = 10.0;
     bool bold = false;
 

@@ -246,7 +246,7 @@ ReportObject TemplateParser::readText()
     object.autoWidth = boolean(u"autowidth"_s, false);
     object.frameWidth = number(u"frame-width"_s, object.frameWidth);
     for (const QChar side : attributes.value(u"frame"_s)) {
-        const int index = QStringLiteral("LTRB").indexOf(side);
+        const int index = u"LTRB"_s.indexOf(side);
         if (index < 0)
             fail(u"атрибут «frame»: сторона «%1» не из L, T, R, B"_s.arg(side));
         object.frame |= (1u << index);

@@ -4,6 +4,8 @@
 
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int clientWidth = 575;
 constexpr int clientHeight = 611;
@@ -13,17 +15,17 @@ constexpr int buttonsHeight = 41;
 
 TForm_za_sp_R::TForm_za_sp_R(const TTek_polz& user, QWidget* parent) : QDialog(parent), m_user(user)
 {
-    setObjectName(QStringLiteral("Form_za_sp_R"));
-    setWindowTitle(QStringLiteral("Редактирование позиции Заявки"));
-    setFont(ui::designFont(QStringLiteral("Tahoma"), 15));
+    setObjectName(u"Form_za_sp_R"_s);
+    setWindowTitle(u"Редактирование позиции Заявки"_s);
+    setFont(ui::designFont(u"Tahoma"_s, 15));
 
     Panel_main = new QWidget;
-    Panel_main->setObjectName(QStringLiteral("Panel_main"));
+    Panel_main->setObjectName(u"Panel_main"_s);
     Panel_R_za_sp = new QWidget;
-    Panel_R_za_sp->setObjectName(QStringLiteral("Panel_R_za_sp"));
+    Panel_R_za_sp->setObjectName(u"Panel_R_za_sp"_s);
     Panel_R_za_sp->setFixedHeight(ui::px(purchasingHeight));
     Panel_buttons = new QWidget;
-    Panel_buttons->setObjectName(QStringLiteral("Panel_buttons"));
+    Panel_buttons->setObjectName(u"Panel_buttons"_s);
     Panel_buttons->setFixedHeight(ui::px(buttonsHeight));
 
     auto* layout = new QVBoxLayout(this);

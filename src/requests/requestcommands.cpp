@@ -9,21 +9,23 @@
 #include "ui/modalrunner.h"
 #include "ui/services.h"
 
+using namespace Qt::StringLiterals;
+
 RequestCommands::RequestCommands(RequestOperations& requests, Connection& ADOConnection1, TDM& DM,
                                  std::function<TForm_Izg&()> formIzg, const TTek_polz& user)
-    : m_requests(requests), m_connection(ADOConnection1), m_dm(DM), m_formIzg(std::move(formIzg)), m_user(user)
+    : m_requests(requests), m_connection(ADOConnection1), m_dm(DM), m_formIzg(std::move(formIzg)),
+      m_user(user)
 {}
 
 QString RequestCommands::deleteStatement(qint64 code)
 {
-    return QStringLiteral("delete from dbo.Заявки_ИРК where КодЗаявки=") + QString::number(code);
+    return u"delete from dbo.Заявки_ИРК where КодЗаявки="_s + QString::number(code);
 }
 
 int RequestCommands::add_za(int kod_c, int kod_izg)
 {
     const ProcedureResult result = m_connection.callProcedure(
-        QStringLiteral("dbo.add_Заявку"),
-        {{QStringLiteral("@Код_Цеха"), kod_c}, {QStringLiteral("@КодИзготовителя"), kod_izg}});
+        u"dbo.add_Заявку"_s, {{u"@Код_Цеха"_s, kod_c}, {u"@КодИзготовителя"_s, kod_izg}});
     return result.returnValue;
 }
 
@@ -33,15 +35,14 @@ void RequestCommands::ToolButton1Click()
     picker.setUpAsPicker();
     int manufacturer = 0;
     if (modalRunner().run(picker) == QDialog::Accepted) {
-        manufacturer = m_dm.ADODataSet_Izg.value(QStringLiteral("Код_Цеха_Изг")).toInt();
-    } else if (!messages().ask(QStringLiteral("Создать заявку?"), QString(), QMessageBox::Information,
-                               QMessageBox::No)) {
+        manufacturer = m_dm.ADODataSet_Izg.value(u"Код_Цеха_Изг"_s).toInt();
+    } else if (!messages().ask(u"Создать заявку?"_s, QString(), QMessageBox::Information, QMessageBox::No)) {
         return;
     }
 
     const int code = add_za(m_user.КодЦеха, manufacturer);
     if (code > 0)
-        messages().inform(QStringLiteral("Заявка создана!"), QString());
+        messages().inform(u"Заявка создана!"_s, QString());
 
     m_requests.ToolButton3Click();
     m_requests.reopenLines();
@@ -53,12 +54,11 @@ void RequestCommands::ToolButton1Click()
 void RequestCommands::ToolButton_del_zaClick()
 {
     const Dataset& list = m_requests.requestList();
-    if (list.isOpen() && !list.isEmpty() && list.value(QStringLiteral("no_del")).toBool())
+    if (list.isOpen() && !list.isEmpty() && list.value(u"no_del"_s).toBool())
         return;
     if (m_requests.prov_utv())
         return;
-    if (!messages().ask(QStringLiteral("Удалить заявку?"), QStringLiteral("Удаление"), QMessageBox::Critical,
-                        QMessageBox::Yes))
+    if (!messages().ask(u"Удалить заявку?"_s, u"Удаление"_s, QMessageBox::Critical, QMessageBox::Yes))
         return;
 
     const qint64 code = m_requests.currentRequestCode();

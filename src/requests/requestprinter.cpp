@@ -1,14 +1,16 @@
 #include "requests/requestprinter.h"
 
+#include "db/dataset.h"
 #include "report/reportdatasource.h"
 #include "report/reportengine.h"
 #include "report/reportpreviewdialog.h"
-#include "db/dataset.h"
 #include "requests/requestoperations.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/modalrunner.h"
 #include "ui/services.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -59,13 +61,11 @@ ReportDocument RequestPrinter::build(const QString& templatePath)
 {
     // The lines printed are those stored now, not those read when the request was chosen.
     m_requests.MemTableEh_zaAfterScroll();
-    const DatasetReportSource request(QStringLiteral("frxDBDataset_za"), m_requests.requestList(),
+    const DatasetReportSource request(u"frxDBDataset_za"_s, m_requests.requestList(),
                                       DatasetReportSource::Rows::Current);
-    const DatasetReportSource lines(QStringLiteral("frxDBDataset_sp"), m_requests.lines(),
-                                    DatasetReportSource::Rows::All);
+    const DatasetReportSource lines(u"frxDBDataset_sp"_s, m_requests.lines(), DatasetReportSource::Rows::All);
     ReportDocument document = buildReport(templatePath, {&request, &lines});
-    document.title =
-        QStringLiteral("Заявка № ") + m_requests.requestList().text(QStringLiteral("НомерЗаявки"));
+    document.title = u"Заявка № "_s + m_requests.requestList().text(u"НомерЗаявки"_s);
     return document;
 }
 

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr quint32 paleYellow = 15925247; // red 255, green 255, blue 242
@@ -37,7 +39,7 @@ void styleHeader(QWidget* header)
     palette.setColor(QPalette::Window, ui::colorFromBgr(paleYellow));
     palette.setColor(QPalette::WindowText, maroon);
     header->setPalette(palette);
-    header->setFont(ui::designFont(QStringLiteral("Tahoma"), 15, true));
+    header->setFont(ui::designFont(u"Tahoma"_s, 15, true));
 }
 
 QToolButton* toolButton(const QString& caption, const QString& hint, const QIcon& icon)
@@ -68,13 +70,13 @@ QWidget* separator()
 RequestsTab::RequestsTab(Connection& ADOConnection1, QWidget* parent)
     : QWidget(parent), m_connection(ADOConnection1)
 {
-    setObjectName(QStringLiteral("TabSheet_za"));
-    MemTableEh_za.setObjectName(QStringLiteral("MemTableEh_za"));
+    setObjectName(u"TabSheet_za"_s);
+    MemTableEh_za.setObjectName(u"MemTableEh_za"_s);
     MemTableEh_za.setConnection(&ADOConnection1);
     MemTableEh_za.setReadOnly(true);
-    ADODataSet_za_sp.setObjectName(QStringLiteral("ADODataSet_za_sp"));
+    ADODataSet_za_sp.setObjectName(u"ADODataSet_za_sp"_s);
     ADODataSet_za_sp.setConnection(&ADOConnection1);
-    ADODataSet_za_sp.setUpdateTable(QStringLiteral("View_Заявки_сп"), QStringLiteral("ID"));
+    ADODataSet_za_sp.setUpdateTable(u"View_Заявки_сп"_s, u"ID"_s);
 
     buildLayout();
     m_approval = std::make_unique<ApprovalCommand>(*this, ADOConnection1);
@@ -100,16 +102,16 @@ void RequestsTab::setDataModule(TDM& DM, std::function<TForm_Izg&()> formIzg)
 QString RequestsTab::requestStatement(const TTek_polz& user)
 {
     if (user.seesAllWorkshops())
-        return QStringLiteral("select * FROM  dbo.View_Заявки ORDER BY Год DESC, НомерЗаявки DESC");
-    return QStringLiteral("select * FROM  dbo.View_Заявки WHERE (Код_Цеха =") + QString::number(user.КодЦеха) +
-           QStringLiteral(") ORDER BY Год DESC, НомерЗаявки DESC");
+        return u"select * FROM  dbo.View_Заявки ORDER BY Год DESC, НомерЗаявки DESC"_s;
+    return u"select * FROM  dbo.View_Заявки WHERE (Код_Цеха ="_s + QString::number(user.КодЦеха) +
+           u") ORDER BY Год DESC, НомерЗаявки DESC"_s;
 }
 
 QString RequestsTab::requestCaption(const TTek_polz& user)
 {
-    QString caption = QStringLiteral("Заявки ");
+    QString caption = u"Заявки "_s;
     if (user.Призн_ИРК && !user.seesAllWorkshops())
-        caption += QStringLiteral(" цеха  ") + user.Цех;
+        caption += u" цеха  "_s + user.Цех;
     return caption;
 }
 
@@ -121,7 +123,7 @@ void RequestsTab::setUpForUser(const TTek_polz& user)
     scrolling([this] { MemTableEh_za.open(); });
     m_debugPrintAction->setVisible(user.test);
     const bool workshopCrib = user.Призн_ИРК && !user.seesAllWorkshops();
-    DBGridEh_za->setColumnVisible(QStringLiteral("Цех"), !workshopCrib);
+    DBGridEh_za->setColumnVisible(u"Цех"_s, !workshopCrib);
     Panel_zag_za->setText(requestCaption(user));
 }
 
@@ -130,13 +132,13 @@ RequestsTab::~RequestsTab() = default;
 void RequestsTab::buildLayout()
 {
     auto* Panel_za = new QWidget;
-    Panel_za->setObjectName(QStringLiteral("Panel_za"));
+    Panel_za->setObjectName(u"Panel_za"_s);
     auto* upper = new QVBoxLayout(Panel_za);
     upper->setContentsMargins(0, 0, 0, 0);
     upper->setSpacing(0);
 
-    Panel_zag_za = new QLabel(QStringLiteral("Заявки "));
-    Panel_zag_za->setObjectName(QStringLiteral("Panel_zag_za"));
+    Panel_zag_za = new QLabel(u"Заявки "_s);
+    Panel_zag_za->setObjectName(u"Panel_zag_za"_s);
     Panel_zag_za->setFixedHeight(ui::px(23));
     Panel_zag_za->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     styleHeader(Panel_zag_za);
@@ -147,7 +149,7 @@ void RequestsTab::buildLayout()
     upper->addWidget(buildToolbar());
 
     Panel_za_sp = new QWidget;
-    Panel_za_sp->setObjectName(QStringLiteral("Panel_za_sp"));
+    Panel_za_sp->setObjectName(u"Panel_za_sp"_s);
     auto* lower = new QVBoxLayout(Panel_za_sp);
     lower->setContentsMargins(0, 0, 0, 0);
     lower->setSpacing(0);
@@ -156,10 +158,10 @@ void RequestsTab::buildLayout()
     lower->addWidget(DBGridEh_za_sp, 1);
 
     Splitter1 = new QSplitter(Qt::Vertical);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setObjectName(u"Splitter1"_s);
     Splitter1->setHandleWidth(ui::px(7));
     Splitter1->setChildrenCollapsible(false);
-    Splitter1->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: %1; }").arg(teal.name()));
+    Splitter1->setStyleSheet(u"QSplitter::handle { background-color: %1; }"_s.arg(teal.name()));
     Splitter1->addWidget(Panel_za);
     Splitter1->addWidget(Panel_za_sp);
     Splitter1->setStretchFactor(0, 1);
@@ -175,25 +177,25 @@ void RequestsTab::buildLayout()
 void RequestsTab::buildRequestGrid()
 {
     DBGridEh_za = new DataGrid;
-    DBGridEh_za->setObjectName(QStringLiteral("DBGridEh_za"));
+    DBGridEh_za->setObjectName(u"DBGridEh_za"_s);
     DBGridEh_za->setDataset(&MemTableEh_za);
     DBGridEh_za->setColumns({
-        {QStringLiteral("КодЗаявки"), {}, 30, 0, false},
-        {QStringLiteral("Цех"), {}, 60, 60, true},
-        {QStringLiteral("Год"), {}, 54, 60, true},
-        {QStringLiteral("НомерЗаявки"), QStringLiteral("№ Заявки"), 42, 90, true},
-        {QStringLiteral("Код_Цеха"), {}, 0, 0, false},
-        {QStringLiteral("КодИзготовителя"), {}, 63, 0, false},
-        {QStringLiteral("Цех_Изг"), QStringLiteral("Изготовитель"), 102, 0, true},
-        {QStringLiteral("Причина"), QStringLiteral("Причина Заявки"), 244, 0, true},
-        {QStringLiteral("ДатаЗаявки"), QStringLiteral("Дата создания"), 102, 0, false},
-        {QStringLiteral("ЗаявкаУтвЦехом"), {}, 65, 0, true},
-        {QStringLiteral("Статус"), {}, 101, 0, true},
-        {QStringLiteral("СтатусОПП"), {}, 0, 0, false},
-        {QStringLiteral("ПримечаниеИРК"), {}, 116, 0, true},
-        {QStringLiteral("ПримечаниеОПП"), {}, 212, 0, false},
-        {QStringLiteral("Create_Data"), QStringLiteral("Дата создания заявки"), 50, 0, false},
-        {QStringLiteral("Create_user"), QStringLiteral("Создал"), 50, 0, false},
+        {u"КодЗаявки"_s, {}, 30, 0, false},
+        {u"Цех"_s, {}, 60, 60, true},
+        {u"Год"_s, {}, 54, 60, true},
+        {u"НомерЗаявки"_s, u"№ Заявки"_s, 42, 90, true},
+        {u"Код_Цеха"_s, {}, 0, 0, false},
+        {u"КодИзготовителя"_s, {}, 63, 0, false},
+        {u"Цех_Изг"_s, u"Изготовитель"_s, 102, 0, true},
+        {u"Причина"_s, u"Причина Заявки"_s, 244, 0, true},
+        {u"ДатаЗаявки"_s, u"Дата создания"_s, 102, 0, false},
+        {u"ЗаявкаУтвЦехом"_s, {}, 65, 0, true},
+        {u"Статус"_s, {}, 101, 0, true},
+        {u"СтатусОПП"_s, {}, 0, 0, false},
+        {u"ПримечаниеИРК"_s, {}, 116, 0, true},
+        {u"ПримечаниеОПП"_s, {}, 212, 0, false},
+        {u"Create_Data"_s, u"Дата создания заявки"_s, 50, 0, false},
+        {u"Create_user"_s, u"Создал"_s, 50, 0, false},
     });
     DBGridEh_za->setReadOnly(true);
     DBGridEh_za->useListSwitches();
@@ -209,32 +211,32 @@ void RequestsTab::buildLinesGrid()
     const QColor yellow = ui::colorFromBgr(paleYellow);
     const QColor menuBar = palette().color(QPalette::Button);
     DBGridEh_za_sp = new DataGrid;
-    DBGridEh_za_sp->setObjectName(QStringLiteral("DBGridEh_za_sp"));
+    DBGridEh_za_sp->setObjectName(u"DBGridEh_za_sp"_s);
     DBGridEh_za_sp->setDataset(&ADODataSet_za_sp);
     DBGridEh_za_sp->setColumns({
-        {QStringLiteral("ID"), {}, 0, 0, false, true},
-        {QStringLiteral("КодЗаявки"), {}, 65, 0, false, true},
-        {QStringLiteral("Код_Оснастки"), {}, 63, 0, false, true},
-        {QStringLiteral("Код_Изд"), {}, 0, 0, false, true},
-        {QStringLiteral("Ном_пп"), QStringLiteral("№ п/п"), 27, 50, true, true, yellow},
-        {QStringLiteral("Усл_Обоз"), QStringLiteral("Изделие"), 68, 0, true, true},
-        {QStringLiteral("Наим_Обоз"), QStringLiteral("Наименование Обозначение"), 277, 0, true, true},
-        {QStringLiteral("ДСЕ"), {}, 101, 0, true, true},
-        {QStringLiteral("Расх/Ост"), QStringLiteral("Ср.мес.Расх/Остаток"), 56, 0, true, true},
-        {QStringLiteral("КолЗаказ"), QStringLiteral("Заказываемое кол-во"), 48, 50, true, true, yellow},
-        {QStringLiteral("Цена"), {}, 48, 0, true, true, yellow},
-        {QStringLiteral("ОриентСтоим"), {}, 74, 100, true, true, menuBar},
-        {QStringLiteral("Номер запроса"), {}, 50, 0, true, true},
-        {QStringLiteral("Поставщик"), {}, 100, 0, true, true},
-        {QStringLiteral("Дата запроса"), {}, 80, 0, true, true},
-        {QStringLiteral("Номер счета"), {}, 50, 0, true, true},
-        {QStringLiteral("Дата счета"), {}, 50, 0, true, true},
-        {QStringLiteral("Срок получения"), {}, 80, 80, true, true},
-        {QStringLiteral("ДатаПолучения"), {}, 80, 80, true, true},
-        {QStringLiteral("НомерТребов"), {}, 50, 80, true, true},
-        {QStringLiteral("Зак_ИРК"), {}, 0, 0, false, true},
-        {QStringLiteral("ID_Поставщик"), {}, 0, 0, false, true},
-        {QStringLiteral("КодДСЕ"), {}, 63, 0, false, true},
+        {u"ID"_s, {}, 0, 0, false, true},
+        {u"КодЗаявки"_s, {}, 65, 0, false, true},
+        {u"Код_Оснастки"_s, {}, 63, 0, false, true},
+        {u"Код_Изд"_s, {}, 0, 0, false, true},
+        {u"Ном_пп"_s, u"№ п/п"_s, 27, 50, true, true, yellow},
+        {u"Усл_Обоз"_s, u"Изделие"_s, 68, 0, true, true},
+        {u"Наим_Обоз"_s, u"Наименование Обозначение"_s, 277, 0, true, true},
+        {u"ДСЕ"_s, {}, 101, 0, true, true},
+        {u"Расх/Ост"_s, u"Ср.мес.Расх/Остаток"_s, 56, 0, true, true},
+        {u"КолЗаказ"_s, u"Заказываемое кол-во"_s, 48, 50, true, true, yellow},
+        {u"Цена"_s, {}, 48, 0, true, true, yellow},
+        {u"ОриентСтоим"_s, {}, 74, 100, true, true, menuBar},
+        {u"Номер запроса"_s, {}, 50, 0, true, true},
+        {u"Поставщик"_s, {}, 100, 0, true, true},
+        {u"Дата запроса"_s, {}, 80, 0, true, true},
+        {u"Номер счета"_s, {}, 50, 0, true, true},
+        {u"Дата счета"_s, {}, 50, 0, true, true},
+        {u"Срок получения"_s, {}, 80, 80, true, true},
+        {u"ДатаПолучения"_s, {}, 80, 80, true, true},
+        {u"НомерТребов"_s, {}, 50, 80, true, true},
+        {u"Зак_ИРК"_s, {}, 0, 0, false, true},
+        {u"ID_Поставщик"_s, {}, 0, 0, false, true},
+        {u"КодДСЕ"_s, {}, 63, 0, false, true},
     });
     DBGridEh_za_sp->setReadOnly(false);
     DBGridEh_za_sp->useListSwitches();
@@ -250,47 +252,44 @@ void RequestsTab::buildLinesGrid()
 QWidget* RequestsTab::buildToolbar()
 {
     ToolBar1 = new QToolBar;
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(u"ToolBar1"_s);
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
 
     cxDBNavigator2 = new RecordNavigator;
-    cxDBNavigator2->setObjectName(QStringLiteral("cxDBNavigator2"));
+    cxDBNavigator2->setObjectName(u"cxDBNavigator2"_s);
     cxDBNavigator2->setDataset(&MemTableEh_za);
     cxDBNavigator2->setVisibleButtons({RecordNavigator::Button::First, RecordNavigator::Button::Prior,
                                        RecordNavigator::Button::Next, RecordNavigator::Button::Last});
     cxDBNavigator2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    ToolButton1 = toolButton(QStringLiteral("Новая заявка"), QStringLiteral("Новая заявка"),
-                             toolbaricons::newRequest());
-    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    ToolButton_Red =
-        toolButton(QStringLiteral("Изменить"), QStringLiteral("Редактировать заявку"), toolbaricons::edit());
-    ToolButton_Red->setObjectName(QStringLiteral("ToolButton_Red"));
-    ToolButton_del_za =
-        toolButton(QStringLiteral("Удалить"), QStringLiteral("Удалить заявку"), toolbaricons::remove());
-    ToolButton_del_za->setObjectName(QStringLiteral("ToolButton_del_za"));
-    ToolButton3 = toolButton(QStringLiteral("Обновить"), QStringLiteral("Обновить"), toolbaricons::refresh());
-    ToolButton3->setObjectName(QStringLiteral("ToolButton3"));
+    ToolButton1 = toolButton(u"Новая заявка"_s, u"Новая заявка"_s, toolbaricons::newRequest());
+    ToolButton1->setObjectName(u"ToolButton1"_s);
+    ToolButton_Red = toolButton(u"Изменить"_s, u"Редактировать заявку"_s, toolbaricons::edit());
+    ToolButton_Red->setObjectName(u"ToolButton_Red"_s);
+    ToolButton_del_za = toolButton(u"Удалить"_s, u"Удалить заявку"_s, toolbaricons::remove());
+    ToolButton_del_za->setObjectName(u"ToolButton_del_za"_s);
+    ToolButton3 = toolButton(u"Обновить"_s, u"Обновить"_s, toolbaricons::refresh());
+    ToolButton3->setObjectName(u"ToolButton3"_s);
 
-    BitBtn_utv = new QPushButton(QStringLiteral("Утвердить заявку"));
-    BitBtn_utv->setObjectName(QStringLiteral("BitBtn_utv"));
+    BitBtn_utv = new QPushButton(u"Утвердить заявку"_s);
+    BitBtn_utv->setObjectName(u"BitBtn_utv"_s);
     BitBtn_utv->setFixedSize(ui::px(216), ui::px(41));
     QPalette black = BitBtn_utv->palette();
     black.setColor(QPalette::ButtonText, Qt::black);
     BitBtn_utv->setPalette(black);
 
     BitBtn_print_za = new QPushButton;
-    BitBtn_print_za->setObjectName(QStringLiteral("BitBtn_print_za"));
+    BitBtn_print_za->setObjectName(u"BitBtn_print_za"_s);
     BitBtn_print_za->setIcon(toolbaricons::printer());
     BitBtn_print_za->setIconSize(QSize(ui::px(24), ui::px(24)));
     BitBtn_print_za->setFixedSize(ui::px(40), ui::px(41));
 
     BitBtn_test = new QPushButton;
-    BitBtn_test->setObjectName(QStringLiteral("BitBtn_test"));
+    BitBtn_test->setObjectName(u"BitBtn_test"_s);
     BitBtn_test->setIcon(toolbaricons::printer());
     BitBtn_test->setIconSize(QSize(ui::px(32), ui::px(32)));
-    BitBtn_test->setToolTip(QStringLiteral("Отладка"));
+    BitBtn_test->setToolTip(u"Отладка"_s);
     BitBtn_test->setFixedSize(ui::px(40), ui::px(41));
 
     ToolBar1->addWidget(cxDBNavigator2);
@@ -313,35 +312,35 @@ QWidget* RequestsTab::buildToolbar()
 QWidget* RequestsTab::buildLinesHeader()
 {
     Panel2 = new QWidget;
-    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setObjectName(u"Panel2"_s);
     Panel2->setFixedHeight(ui::px(28));
     styleHeader(Panel2);
     auto* row = new QHBoxLayout(Panel2);
     row->setContentsMargins(ui::px(4), 0, ui::px(4), 0);
     row->setSpacing(ui::px(6));
 
-    row->addWidget(new QLabel(QStringLiteral("Содержание заявки №")));
+    row->addWidget(new QLabel(u"Содержание заявки №"_s));
     DBText_nomer = new DbLabel;
-    DBText_nomer->setObjectName(QStringLiteral("DBText_nomer"));
-    DBText_nomer->bind(&MemTableEh_za, QStringLiteral("НомерЗаявки"));
+    DBText_nomer->setObjectName(u"DBText_nomer"_s);
+    DBText_nomer->bind(&MemTableEh_za, u"НомерЗаявки"_s);
     DBText_nomer->setMinimumWidth(ui::px(50));
     row->addWidget(DBText_nomer);
-    row->addWidget(new QLabel(QStringLiteral("Изготовитель:")));
+    row->addWidget(new QLabel(u"Изготовитель:"_s));
     DBText_izg = new DbLabel;
-    DBText_izg->setObjectName(QStringLiteral("DBText_izg"));
-    DBText_izg->bind(&MemTableEh_za, QStringLiteral("Цех_Изг"));
+    DBText_izg->setObjectName(u"DBText_izg"_s);
+    DBText_izg->bind(&MemTableEh_za, u"Цех_Изг"_s);
     row->addWidget(DBText_izg);
     row->addStretch(1);
 
     BitBtn1 = new QPushButton;
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setObjectName(u"BitBtn1"_s);
     BitBtn1->setIcon(toolbaricons::refresh());
     BitBtn1->setFixedSize(ui::px(30), ui::px(25));
     row->addWidget(BitBtn1);
     ui::connectGuarded(BitBtn1, [this] { BitBtn1Click(); });
 
     cxDBNavigator3 = new RecordNavigator;
-    cxDBNavigator3->setObjectName(QStringLiteral("cxDBNavigator3"));
+    cxDBNavigator3->setObjectName(u"cxDBNavigator3"_s);
     cxDBNavigator3->setDataset(&ADODataSet_za_sp);
     cxDBNavigator3->setVisibleButtons({RecordNavigator::Button::First, RecordNavigator::Button::Prior,
                                        RecordNavigator::Button::Next, RecordNavigator::Button::Last});
@@ -355,10 +354,9 @@ namespace {
 const QStringList& editableLineFields()
 {
     static const QStringList fields = {
-        QStringLiteral("Ном_пп"),        QStringLiteral("КолЗаказ"),    QStringLiteral("Цена"),
-        QStringLiteral("Номер запроса"), QStringLiteral("Поставщик"),   QStringLiteral("Дата запроса"),
-        QStringLiteral("Номер счета"),   QStringLiteral("Дата счета"),  QStringLiteral("Срок получения"),
-        QStringLiteral("ДатаПолучения"), QStringLiteral("НомерТребов"), QStringLiteral("Зак_ИРК"),
+        u"Ном_пп"_s,         u"КолЗаказ"_s,      u"Цена"_s,        u"Номер запроса"_s,
+        u"Поставщик"_s,      u"Дата запроса"_s,  u"Номер счета"_s, u"Дата счета"_s,
+        u"Срок получения"_s, u"ДатаПолучения"_s, u"НомерТребов"_s, u"Зак_ИРК"_s,
     };
     return fields;
 }
@@ -367,22 +365,22 @@ const QStringList& editableLineFields()
 
 QString RequestsTab::linesStatement(qint64 requestCode)
 {
-    return QStringLiteral("select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =") +
-           QString::number(requestCode) + QStringLiteral(") ORDER BY Ном_пп");
+    return u"select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки ="_s + QString::number(requestCode) +
+           u") ORDER BY Ном_пп"_s;
 }
 
 qint64 RequestsTab::currentRequestCode() const
 {
     if (!MemTableEh_za.isOpen() || MemTableEh_za.isEmpty())
         return 0;
-    return MemTableEh_za.value(QStringLiteral("КодЗаявки")).toLongLong();
+    return MemTableEh_za.value(u"КодЗаявки"_s).toLongLong();
 }
 
 bool RequestsTab::currentRequestApproved() const
 {
     if (!MemTableEh_za.isOpen() || MemTableEh_za.isEmpty())
         return false;
-    return MemTableEh_za.value(QStringLiteral("ЗаявкаУтвЦехом")).toBool();
+    return MemTableEh_za.value(u"ЗаявкаУтвЦехом"_s).toBool();
 }
 
 void RequestsTab::MemTableEh_zaAfterScroll()
@@ -391,11 +389,11 @@ void RequestsTab::MemTableEh_zaAfterScroll()
         DBGridEh_za_sp->setColumnReadOnly(column.field, true);
     if (m_user.seesAllWorkshops()) {
         if (currentRequestApproved()) {
-            BitBtn_utv->setText(QStringLiteral("Снять отметку"));
+            BitBtn_utv->setText(u"Снять отметку"_s);
         } else {
             for (const QString& field : editableLineFields())
                 DBGridEh_za_sp->setColumnReadOnly(field, false);
-            BitBtn_utv->setText(QStringLiteral("Утвердить заявку"));
+            BitBtn_utv->setText(u"Утвердить заявку"_s);
         }
     }
     const QString text = linesStatement(currentRequestCode());
@@ -469,7 +467,7 @@ void RequestsTab::reopenRequestList()
 
 void RequestsTab::locateRequest(qint64 code)
 {
-    scrolling([this, code] { MemTableEh_za.locate(QStringLiteral("КодЗаявки"), code); });
+    scrolling([this, code] { MemTableEh_za.locate(u"КодЗаявки"_s, code); });
 }
 
 void RequestsTab::moveRequestList(const std::function<void()>& move)
@@ -495,21 +493,21 @@ void RequestsTab::ToolButton_Ref_spClick()
 {
     if (ADODataSet_za_sp.state() == Dataset::State::Edit)
         ADODataSet_za_sp.post();
-    const QVariant id = ADODataSet_za_sp.isOpen() ? ADODataSet_za_sp.value(QStringLiteral("ID")) : QVariant();
+    const QVariant id = ADODataSet_za_sp.isOpen() ? ADODataSet_za_sp.value(u"ID"_s) : QVariant();
     reopenLines();
     MemTableEh_zaAfterScroll();
     if (!id.isNull())
-        ADODataSet_za_sp.locate(QStringLiteral("ID"), id);
+        ADODataSet_za_sp.locate(u"ID"_s, id);
 }
 
 void RequestsTab::BitBtn1Click()
 {
     if (ADODataSet_za_sp.isEditing())
         ADODataSet_za_sp.post();
-    const QVariant id = ADODataSet_za_sp.isOpen() ? ADODataSet_za_sp.value(QStringLiteral("ID")) : QVariant();
+    const QVariant id = ADODataSet_za_sp.isOpen() ? ADODataSet_za_sp.value(u"ID"_s) : QVariant();
     reopenLines();
     if (!id.isNull())
-        ADODataSet_za_sp.locate(QStringLiteral("ID"), id);
+        ADODataSet_za_sp.locate(u"ID"_s, id);
 }
 
 bool RequestsTab::DBGridEh_za_spKeyDown(int key)
@@ -525,7 +523,7 @@ bool RequestsTab::DBGridEh_za_spKeyDown(int key)
 
 void RequestsTab::DBGridEh_zaDrawColumnCell(int position, int, CellColours& colours) const
 {
-    const int approved = MemTableEh_za.fieldIndex(QStringLiteral("ЗаявкаУтвЦехом"));
+    const int approved = MemTableEh_za.fieldIndex(u"ЗаявкаУтвЦехом"_s);
     if (approved >= 0 && MemTableEh_za.valueAt(position, approved).toBool()) {
         colours.background = ui::colorFromBgr(lightGreen);
         colours.text = Qt::black;
@@ -534,7 +532,7 @@ void RequestsTab::DBGridEh_zaDrawColumnCell(int position, int, CellColours& colo
 
 void RequestsTab::DBGridEh_za_spDrawColumnCell(int position, int, CellColours& colours) const
 {
-    const int ordered = ADODataSet_za_sp.fieldIndex(QStringLiteral("Зак_ИРК"));
+    const int ordered = ADODataSet_za_sp.fieldIndex(u"Зак_ИРК"_s);
     if (ordered >= 0 && ADODataSet_za_sp.valueAt(position, ordered).toLongLong() > 0) {
         colours.background = ui::colorFromBgr(lightGreen);
         colours.text = Qt::black;

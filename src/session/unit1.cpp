@@ -3,6 +3,8 @@
 #include "db/connection.h"
 #include "ui/messages.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TTek_polz& user()
@@ -35,11 +37,10 @@ bool isDeveloperLogin(const QString& login, const QString& developerLogin)
 
 QString userCheckStatement(const QString& login)
 {
-    return QStringLiteral(
-               "SELECT dbo.Пользователи_Деф.*, dbo.Таблица_Цеха.Цех FROM  dbo.Пользователи_Деф LEFT OUTER "
-               "JOIN                dbo.Таблица_Цеха ON dbo.Пользователи_Деф.Код_Цеха = "
-               "dbo.Таблица_Цеха.Код_Цеха WHERE (dbo.Пользователи_Деф.login = '") +
-           Connection::escapeText(login) + QStringLiteral("')");
+    return u"SELECT dbo.Пользователи_Деф.*, dbo.Таблица_Цеха.Цех FROM  dbo.Пользователи_Деф LEFT OUTER "
+           "JOIN                dbo.Таблица_Цеха ON dbo.Пользователи_Деф.Код_Цеха = "
+           "dbo.Таблица_Цеха.Код_Цеха WHERE (dbo.Пользователи_Деф.login = '"_s +
+           Connection::escapeText(login) + u"')"_s;
 }
 
 bool prov_polz(const UserCheckEnvironment& environment)
@@ -50,9 +51,8 @@ bool prov_polz(const UserCheckEnvironment& environment)
     record.test = nameOk && isDeveloperLogin(record.login, environment.developerLogin);
 
     const auto refuse = [&] {
-        environment.messages->show(
-            {QStringLiteral("Пользователь ") + record.login + QStringLiteral(" не зарегистрирован!"),
-             QStringLiteral("Ошибка"), QMessageBox::Ok, QMessageBox::Critical, QMessageBox::Ok});
+        environment.messages->show({u"Пользователь "_s + record.login + u" не зарегистрирован!"_s,
+                                    u"Ошибка"_s, QMessageBox::Ok, QMessageBox::Critical, QMessageBox::Ok});
         user() = record;
         return false;
     };

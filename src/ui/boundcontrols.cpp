@@ -1,7 +1,7 @@
-#include "boundcontrols.h"
+#include "ui/boundcontrols.h"
 
 #include "db/dataset.h"
-#include "fieldbinding.h"
+#include "ui/fieldbinding.h"
 
 DbLineEdit::DbLineEdit(QWidget* parent)
     : QLineEdit(parent), m_binding(new FieldBinding(this, [this] { refresh(); }))

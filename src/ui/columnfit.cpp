@@ -1,4 +1,4 @@
-#include "columnfit.h"
+#include "ui/columnfit.h"
 
 #include <algorithm>
 #include <cmath>

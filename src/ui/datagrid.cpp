@@ -1,15 +1,15 @@
-#include "datagrid.h"
+#include "ui/datagrid.h"
 
-#include "columnfit.h"
 #include "db/dberror.h"
-#include "gridheader.h"
-#include "gridindicator.h"
-#include "gridmodel.h"
-#include "gridsort.h"
-#include "guard.h"
-#include "messages.h"
-#include "services.h"
-#include "uihelpers.h"
+#include "ui/columnfit.h"
+#include "ui/gridheader.h"
+#include "ui/gridindicator.h"
+#include "ui/gridmodel.h"
+#include "ui/gridsort.h"
+#include "ui/guard.h"
+#include "ui/messages.h"
+#include "ui/services.h"
+#include "ui/uihelpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -85,6 +85,10 @@ void DataGrid::setDataset(Dataset* dataset)
         syncFromDataset();
     });
     connect(dataset, &Dataset::stateChanged, m_indicator->viewport(), qOverload<>(&QWidget::update));
+    // The reopened rows show more than the user filtered for: say so rather than let it pass unseen.
+    connect(dataset, &Dataset::filterDropped, this, [](const QString& condition, const QString& reason) {
+        ui::showError(messages(), u"Условие отбора «%1» снято: %2"_s.arg(condition, reason));
+    });
     // Row ids are renewed by every open: old marks would point at unrelated rows.
     auto dropMarks = [this] {
         if (m_marks.isEmpty())

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "db/dataset.h"
-#include "finddialog.h"
-#include "griddelegate.h"
-#include "rowmarks.h"
+#include "ui/finddialog.h"
+#include "ui/griddelegate.h"
+#include "ui/rowmarks.h"
 
 #include <QColor>
 #include <QPointer>

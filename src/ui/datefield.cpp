@@ -1,12 +1,14 @@
-#include "datefield.h"
+#include "ui/datefield.h"
 
 #include "db/fieldkind.h"
-#include "fieldbinding.h"
+#include "ui/fieldbinding.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // The empty value: QDateEdit shows its special value text (a blank) at the minimum date.
@@ -19,7 +21,7 @@ DateField::DateField(QWidget* parent)
     setDisplayFormat(QString::fromLatin1(fieldtext::dateFormat));
     setCalendarPopup(true);
     setMinimumDate(emptyDate);
-    setSpecialValueText(QStringLiteral(" "));
+    setSpecialValueText(u" "_s);
     setDate(emptyDate);
     connect(this, &QDateEdit::dateChanged, this, [this] {
         if (!m_refreshing)

@@ -1,7 +1,7 @@
-#include "fieldbinding.h"
+#include "ui/fieldbinding.h"
 
 #include "db/dataset.h"
-#include "guard.h"
+#include "ui/guard.h"
 
 #include <QScopedValueRollback>
 

@@ -1,4 +1,4 @@
-#include "finddialog.h"
+#include "ui/finddialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "griddelegate.h"
+#include "ui/griddelegate.h"
 
 #include "db/dataset.h"
-#include "guard.h"
+#include "ui/guard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "gridheader.h"
+#include "ui/gridheader.h"
 
 #include "db/dataset.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "titlewrap.h"
+#include "ui/titlewrap.h"
 
 #include <QHeaderView>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "gridindicator.h"
+#include "ui/gridindicator.h"
 
 #include "db/dataset.h"
-#include "rowmarks.h"
+#include "ui/rowmarks.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,7 +85,7 @@ void GridIndicator::paintSection(QPainter* painter, const QRect& rect, int row) 
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QColor ink = option.palette.color(QPalette::ButtonText);
-        if (m_dataset->isEditing()) { // an I-beam, as the original grids mark a row being edited
+        if (m_dataset->isEditing()) { // an I-beam marks a row being edited
             painter->setPen(QPen(ink, 1.5));
             painter->drawLine(QPointF(x + 3.5, cy - 5), QPointF(x + 3.5, cy + 5));
             painter->drawLine(QPointF(x + 1, cy - 5), QPointF(x + 6, cy - 5));

@@ -1,4 +1,4 @@
-#include "gridmodel.h"
+#include "ui/gridmodel.h"
 
 GridModel::GridModel(Dataset* dataset, QObject* parent) : DatasetModel(dataset, parent) {}
 

@@ -1,4 +1,4 @@
-#include "gridsort.h"
+#include "ui/gridsort.h"
 
 namespace gridsort {
 

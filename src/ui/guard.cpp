@@ -1,14 +1,16 @@
-#include "guard.h"
+#include "ui/guard.h"
 
 #include "db/dberror.h"
-#include "messages.h"
-#include "services.h"
+#include "ui/messages.h"
+#include "ui/services.h"
+
+using namespace Qt::StringLiterals;
 
 namespace ui {
 
 QString applicationTitle()
 {
-    return QStringLiteral("Дефицит");
+    return u"Дефицит"_s;
 }
 
 void showError(Messages& messages, const QString& text)
@@ -29,7 +31,7 @@ bool guarded(Messages& messages, const std::function<void()>& handler)
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     } catch (...) {
-        error = QStringLiteral("Неизвестная ошибка");
+        error = u"Неизвестная ошибка"_s;
     }
     showError(messages, error);
     return false;

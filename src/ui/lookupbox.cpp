@@ -1,10 +1,10 @@
-#include "lookupbox.h"
+#include "ui/lookupbox.h"
 
 #include "db/dataset.h"
 #include "db/datasetmodel.h"
-#include "fieldbinding.h"
-#include "guard.h"
-#include "uihelpers.h"
+#include "ui/fieldbinding.h"
+#include "ui/guard.h"
+#include "ui/uihelpers.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+using namespace Qt::StringLiterals;
+
 void Messages::inform(const QString& text, const QString& title)
 {
     show({text, title, QMessageBox::Ok, QMessageBox::Information, QMessageBox::Ok});
@@ -18,7 +20,7 @@ QMessageBox::StandardButton BoxMessages::show(const Message& message)
     // A lone carriage return ends a line in the program's messages; Qt's label breaks lines only at
     // line feeds.
     QString text = message.text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
     QMessageBox box(message.icon, message.title, text, message.buttons, QApplication::activeWindow());
     if (message.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(message.defaultButton);

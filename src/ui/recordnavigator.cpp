@@ -1,8 +1,8 @@
-#include "recordnavigator.h"
+#include "ui/recordnavigator.h"
 
-#include "guard.h"
-#include "messages.h"
-#include "services.h"
+#include "ui/guard.h"
+#include "ui/messages.h"
+#include "ui/services.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "rowmarks.h"
+#include "ui/rowmarks.h"
 
 void RowMarks::setMarked(Dataset::RowId id, bool marked)
 {

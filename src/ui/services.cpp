@@ -1,7 +1,7 @@
-#include "services.h"
+#include "ui/services.h"
 
-#include "messages.h"
-#include "modalrunner.h"
+#include "ui/messages.h"
+#include "ui/modalrunner.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "suggestionbox.h"
+#include "ui/suggestionbox.h"
 
 #include "db/dataset.h"
-#include "fieldbinding.h"
+#include "ui/fieldbinding.h"
 
 #include <QLineEdit>
 

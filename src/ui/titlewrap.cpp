@@ -1,4 +1,4 @@
-#include "titlewrap.h"
+#include "ui/titlewrap.h"
 
 #include <QFontMetrics>
 

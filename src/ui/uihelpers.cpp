@@ -1,8 +1,10 @@
-#include "uihelpers.h"
+#include "ui/uihelpers.h"
 
 #include <QFontDatabase>
 #include <QStringList>
 #include <QtMath>
+
+using namespace Qt::StringLiterals;
 
 namespace ui {
 
@@ -20,7 +22,7 @@ QString availableFamily(const QString& family)
 {
     const QStringList installed = QFontDatabase::families();
     // Liberation Sans shares Arial's metrics and is the closest to Tahoma that Debian ships.
-    const QStringList candidates{family, QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+    const QStringList candidates{family, u"Liberation Sans"_s, u"DejaVu Sans"_s};
     for (const QString& candidate : candidates) {
         if (installed.contains(candidate, Qt::CaseInsensitive))
             return candidate;

@@ -1,10 +1,12 @@
-#include "common/widgets.h"
 #include "app_fixture.h"
+#include "common/widgets.h"
 
 #include "requests/requeststab.h"
 #include "ui/datagrid.h"
 
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 AppFixture::AppFixture(TestDatabase::Content content) : db(content), m_services({&messages, &modals}) {}
 
@@ -84,7 +86,7 @@ void AppFixture::selectRequest(qint64 code)
     Dataset& list = gl->TabSheet_za()->MemTableEh_za;
     const int position = [&] {
         for (int i = 0; i < list.recordCount(); ++i) {
-            if (list.valueAt(i, list.fieldIndex(QStringLiteral("КодЗаявки"))).toLongLong() == code)
+            if (list.valueAt(i, list.fieldIndex(u"КодЗаявки"_s)).toLongLong() == code)
                 return i;
         }
         return -1;

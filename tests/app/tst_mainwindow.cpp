@@ -1,7 +1,7 @@
 // The main window as each role meets it, the current-request step and the reloads of the request tab.
 
-#include "common/widgets.h"
 #include "app_fixture.h"
+#include "common/widgets.h"
 
 #include "common/testoutput.h"
 #include "requests/requeststab.h"
@@ -13,20 +13,19 @@
 #include <QTabWidget>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString allRequests =
-    QStringLiteral("select * FROM  dbo.View_Заявки ORDER BY Год DESC, НомерЗаявки DESC");
+const QString allRequests = u"select * FROM  dbo.View_Заявки ORDER BY Год DESC, НомерЗаявки DESC"_s;
 QString workshopRequests(int code)
 {
-    return QStringLiteral(
-               "select * FROM  dbo.View_Заявки WHERE (Код_Цеха =%1) ORDER BY Год DESC, НомерЗаявки DESC")
-        .arg(code);
+    return u"select * FROM  dbo.View_Заявки WHERE (Код_Цеха =%1) ORDER BY Год DESC, НомерЗаявки DESC"_s.arg(
+        code);
 }
 QString lines(qint64 code)
 {
-    return QStringLiteral("select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =%1) ORDER BY Ном_пп")
-        .arg(code);
+    return u"select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =%1) ORDER BY Ном_пп"_s.arg(code);
 }
 
 QStringList editableColumns(DataGrid* grid)
@@ -41,7 +40,7 @@ QStringList editableColumns(DataGrid* grid)
 
 } // namespace
 
-class TestMainWindow : public QObject
+class tst_mainwindow : public QObject
 {
     Q_OBJECT
 
@@ -55,17 +54,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("planningMenu");
         QTest::addColumn<int>("requests");
         QTest::newRow("administrator")
-            << AppFixture::admin() << allRequests << QStringLiteral("Заявки ") << true << true << 60;
-        QTest::newRow("planner") << AppFixture::planner() << allRequests << QStringLiteral("Заявки ") << true
-                                 << true << 60;
+            << AppFixture::admin() << allRequests << u"Заявки "_s << true << true << 60;
+        QTest::newRow("planner") << AppFixture::planner() << allRequests << u"Заявки "_s << true << true
+                                 << 60;
         QTest::newRow("crib and planner")
-            << AppFixture::cribPlanner() << allRequests << QStringLiteral("Заявки ") << true << true << 60;
-        QTest::newRow("tool crib only") << AppFixture::crib12() << workshopRequests(1)
-                                        << QStringLiteral("Заявки  цеха  12") << false << false << 12;
-        QTest::newRow("no role") << AppFixture::plain21() << workshopRequests(3) << QStringLiteral("Заявки ")
-                                 << true << false << 12;
-        QTest::newRow("workshop code 0") << AppFixture::nobody() << workshopRequests(0)
-                                         << QStringLiteral("Заявки  цеха  ") << false << false << 0;
+            << AppFixture::cribPlanner() << allRequests << u"Заявки "_s << true << true << 60;
+        QTest::newRow("tool crib only")
+            << AppFixture::crib12() << workshopRequests(1) << u"Заявки  цеха  12"_s << false << false << 12;
+        QTest::newRow("no role") << AppFixture::plain21() << workshopRequests(3) << u"Заявки "_s << true
+                                 << false << 12;
+        QTest::newRow("workshop code 0")
+            << AppFixture::nobody() << workshopRequests(0) << u"Заявки  цеха  "_s << false << false << 0;
     }
     void setsItselfUpForTheRole()
     {
@@ -85,7 +84,7 @@ private Q_SLOTS:
         if (requests > 0)
             QCOMPARE(app.log().value(1), lines(app.currentCode()));
         QCOMPARE(child<QLabel>(&tab, "Panel_zag_za")->text(), caption);
-        QCOMPARE(columnShown(child<DataGrid>(&tab, "DBGridEh_za"), QStringLiteral("Цех")), workshopColumn);
+        QCOMPARE(columnShown(child<DataGrid>(&tab, "DBGridEh_za"), u"Цех"_s), workshopColumn);
         QCOMPARE(child<QAction>(app.gl.get(), "N_Period")->isVisible(), planningMenu);
         QCOMPARE(child<QAction>(app.gl.get(), "N_Izdelie")->isVisible(), planningMenu);
         QVERIFY(child<QAction>(app.gl.get(), "N_Izg")->isVisible());
@@ -101,7 +100,7 @@ private Q_SLOTS:
         app.start(developer);
         app.gl->show();
         QVERIFY(child<QPushButton>(app.gl->TabSheet_za(), "BitBtn_test")->isVisible());
-        QCOMPARE(child<QPushButton>(app.gl->TabSheet_za(), "BitBtn_test")->toolTip(), QStringLiteral("Отладка"));
+        QCOMPARE(child<QPushButton>(app.gl->TabSheet_za(), "BitBtn_test")->toolTip(), u"Отладка"_s);
     }
 
     void stepSetsEditabilityAndCaptionByRoleAndApproval_data()
@@ -111,21 +110,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("editable");
         const QStringList twelve = {
-            QStringLiteral("Ном_пп"),        QStringLiteral("КолЗаказ"),    QStringLiteral("Цена"),
-            QStringLiteral("Номер запроса"), QStringLiteral("Поставщик"),   QStringLiteral("Дата запроса"),
-            QStringLiteral("Номер счета"),   QStringLiteral("Дата счета"),  QStringLiteral("Срок получения"),
-            QStringLiteral("ДатаПолучения"), QStringLiteral("НомерТребов"), QStringLiteral("Зак_ИРК"),
+            u"Ном_пп"_s,         u"КолЗаказ"_s,      u"Цена"_s,        u"Номер запроса"_s,
+            u"Поставщик"_s,      u"Дата запроса"_s,  u"Номер счета"_s, u"Дата счета"_s,
+            u"Срок получения"_s, u"ДатаПолучения"_s, u"НомерТребов"_s, u"Зак_ИРК"_s,
         };
         QTest::newRow("administrator, approved")
-            << AppFixture::admin() << qint64(58) << QStringLiteral("Снять отметку") << QStringList();
+            << AppFixture::admin() << qint64(58) << u"Снять отметку"_s << QStringList();
         QTest::newRow("administrator, not approved")
-            << AppFixture::admin() << qint64(57) << QStringLiteral("Утвердить заявку") << twelve;
+            << AppFixture::admin() << qint64(57) << u"Утвердить заявку"_s << twelve;
         QTest::newRow("planner, approved")
-            << AppFixture::planner() << qint64(52) << QStringLiteral("Снять отметку") << QStringList();
+            << AppFixture::planner() << qint64(52) << u"Снять отметку"_s << QStringList();
         QTest::newRow("no role, approved")
-            << AppFixture::plain21() << qint64(43) << QStringLiteral("Утвердить заявку") << QStringList();
+            << AppFixture::plain21() << qint64(43) << u"Утвердить заявку"_s << QStringList();
         QTest::newRow("no role, not approved")
-            << AppFixture::plain21() << qint64(53) << QStringLiteral("Утвердить заявку") << QStringList();
+            << AppFixture::plain21() << qint64(53) << u"Утвердить заявку"_s << QStringList();
     }
     void stepSetsEditabilityAndCaptionByRoleAndApproval()
     {
@@ -145,12 +143,10 @@ private Q_SLOTS:
         expected.sort();
         actual.sort();
         QCOMPARE(actual, expected);
-        QVERIFY(!actual.contains(QStringLiteral("ОриентСтоим")));
-        QCOMPARE(tab.ADODataSet_za_sp.recordCount(),
-                 app.db
-                     .value(QStringLiteral("SELECT COUNT(*) FROM Заявки_ИРК_специф WHERE КодЗаявки = ?"),
-                            {request})
-                     .toInt());
+        QVERIFY(!actual.contains(u"ОриентСтоим"_s));
+        QCOMPARE(
+            tab.ADODataSet_za_sp.recordCount(),
+            app.db.value(u"SELECT COUNT(*) FROM Заявки_ИРК_специф WHERE КодЗаявки = ?"_s, {request}).toInt());
     }
 
     void refreshKeepsTheCurrentRequestAndShowsChanges()
@@ -160,15 +156,15 @@ private Q_SLOTS:
         RequestsTab& tab = *app.gl->TabSheet_za();
         const qint64 first = app.currentCode();
         app.selectRequest(53);
-        app.db.exec(QStringLiteral("UPDATE Заявки_ИРК SET Причина = 'Износ' WHERE КодЗаявки = 53"));
+        app.db.exec(u"UPDATE Заявки_ИРК SET Причина = 'Износ' WHERE КодЗаявки = 53"_s);
         app.clearLog();
         tab.ToolButton3Click();
         QCOMPARE(app.log(), (QStringList{allRequests, lines(first), lines(53), lines(53)}));
         QCOMPARE(app.currentCode(), qint64(53));
-        QCOMPARE(tab.MemTableEh_za.text(QStringLiteral("Причина")), QStringLiteral("Износ"));
+        QCOMPARE(tab.MemTableEh_za.text(u"Причина"_s), u"Износ"_s);
 
         // A request that has gone leaves the first row current.
-        app.db.exec(QStringLiteral("DELETE FROM Заявки_ИРК WHERE КодЗаявки = 53"));
+        app.db.exec(u"DELETE FROM Заявки_ИРК WHERE КодЗаявки = 53"_s);
         tab.ToolButton3Click();
         QCOMPARE(tab.MemTableEh_za.recNo(), 1);
     }
@@ -192,15 +188,15 @@ private Q_SLOTS:
         Dataset& sp = tab.ADODataSet_za_sp;
         QVERIFY(sp.recordCount() >= 2);
         sp.last();
-        const QVariant id = sp.value(QStringLiteral("ID"));
+        const QVariant id = sp.value(u"ID"_s);
         app.clearLog();
         tab.ToolButton_Ref_spClick();
         QCOMPARE(app.log(), (QStringList{lines(57), lines(57)}));
-        QCOMPARE(sp.value(QStringLiteral("ID")), id);
+        QCOMPARE(sp.value(u"ID"_s), id);
         app.clearLog();
         tab.BitBtn1Click();
         QCOMPARE(app.log(), QStringList{lines(57)});
-        QCOMPARE(sp.value(QStringLiteral("ID")), id);
+        QCOMPARE(sp.value(u"ID"_s), id);
     }
 
     void downAfterTypingSavesTheLineAndMovesOn()
@@ -211,28 +207,26 @@ private Q_SLOTS:
         app.selectRequest(57);
         Dataset& sp = tab.ADODataSet_za_sp;
         sp.first();
-        const qint64 firstId = sp.value(QStringLiteral("ID")).toLongLong();
-        const qint64 secondId = sp.valueAt(1, sp.fieldIndex(QStringLiteral("ID"))).toLongLong();
+        const qint64 firstId = sp.value(u"ID"_s).toLongLong();
+        const qint64 secondId = sp.valueAt(1, sp.fieldIndex(u"ID"_s)).toLongLong();
         app.gl->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.gl.get()));
         app.gl->activateWindow();
         // Type into the cell's editor, as the user does, and press Down in it.
         DataGrid* grid = child<DataGrid>(&tab, "DBGridEh_za_sp");
-        const QModelIndex cell = grid->model()->index(0, sp.fieldIndex(QStringLiteral("КолЗаказ")));
+        const QModelIndex cell = grid->model()->index(0, sp.fieldIndex(u"КолЗаказ"_s));
         grid->setFocus();
         grid->setCurrentIndex(cell);
         grid->edit(cell);
         QWidget* editor = QApplication::focusWidget();
         QVERIFY(editor && editor != grid);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, QStringLiteral("17"));
+        QTest::keyClicks(editor, u"17"_s);
         QTest::keyClick(editor, Qt::Key_Down);
-        QCOMPARE(
-            app.db.value(QStringLiteral("SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = ?"), {firstId})
-                .toInt(),
-            17);
+        QCOMPARE(app.db.value(u"SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = ?"_s, {firstId}).toInt(),
+                 17);
         QCOMPARE(sp.state(), Dataset::State::Browse);
-        QCOMPARE(sp.value(QStringLiteral("ID")).toLongLong(), secondId);
+        QCOMPARE(sp.value(u"ID"_s).toLongLong(), secondId);
     }
 
     void anotherRequestDiscardsAnUnsavedLineEdit()
@@ -241,13 +235,11 @@ private Q_SLOTS:
         app.start(AppFixture::admin());
         app.selectRequest(57);
         Dataset& sp = app.gl->TabSheet_za()->ADODataSet_za_sp;
-        const qint64 id = sp.value(QStringLiteral("ID")).toLongLong();
-        const QVariant before =
-            app.db.value(QStringLiteral("SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = ?"), {id});
-        sp.setValue(QStringLiteral("КолЗаказ"), 999);
+        const qint64 id = sp.value(u"ID"_s).toLongLong();
+        const QVariant before = app.db.value(u"SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = ?"_s, {id});
+        sp.setValue(u"КолЗаказ"_s, 999);
         app.selectRequest(53);
-        QCOMPARE(app.db.value(QStringLiteral("SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = ?"), {id}),
-                 before);
+        QCOMPARE(app.db.value(u"SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = ?"_s, {id}), before);
     }
 
     void shortageTabRereadsTheLinesAndRequestTabDoesNot()
@@ -269,13 +261,12 @@ private Q_SLOTS:
         app.selectRequest(57); // the approved request 58 stands next to the current row
         QVERIFY(QTest::qWaitForWindowExposed(app.gl.get()));
         const QImage image = app.gl->grab().toImage();
-        QVERIFY(image.save(testOutputPath(QStringLiteral("main_window_requests.png"))));
+        QVERIFY(image.save(testOutputPath(u"main_window_requests.png"_s)));
         // Every cell of an approved request's row is light green.
         RequestsTab& tab = *app.gl->TabSheet_za();
         const int approvedRow = tab.MemTableEh_za.currentRow() + 1;
         QCOMPARE(
-            tab.MemTableEh_za.valueAt(approvedRow, tab.MemTableEh_za.fieldIndex(QStringLiteral("КодЗаявки")))
-                .toLongLong(),
+            tab.MemTableEh_za.valueAt(approvedRow, tab.MemTableEh_za.fieldIndex(u"КодЗаявки"_s)).toLongLong(),
             58);
         const QModelIndex approvedCell = child<DataGrid>(&tab, "DBGridEh_za")->model()->index(approvedRow, 1);
         const QRect rect = child<DataGrid>(&tab, "DBGridEh_za")->visualRect(approvedCell);
@@ -285,5 +276,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+QTEST_MAIN(tst_mainwindow)
 #include "tst_mainwindow.moc"

@@ -1,8 +1,8 @@
 // The manufacturer window as directory and picker, and the averaging-period windows.
 
-#include "common/widgets.h"
 #include "app_fixture.h"
 #include "common/testoutput.h"
+#include "common/widgets.h"
 
 #include "reference/form_izg.h"
 #include "reference/form_period.h"
@@ -12,26 +12,29 @@
 #include "ui/recordnavigator.h"
 
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString periodProcedure = QStringLiteral("exec prov_add_Период_ТипОсн");
-const QString periodList = QStringLiteral(
-    "SELECT TOP (100) PERCENT dbo.Период_ТипОсн.ID, dbo.Таблица_Виды_Оснастки.Вид_Оснастки, "
+const QString periodProcedure = u"exec prov_add_Период_ТипОсн"_s;
+const QString periodList =
+    u"SELECT TOP (100) PERCENT dbo.Период_ТипОсн.ID, dbo.Таблица_Виды_Оснастки.Вид_Оснастки, "
     "dbo.Таблица_Типы_Оснастки.Тип_Оснастки, \r\n"
     "               dbo.Период_ТипОсн.КолМесяцев\r\n"
     "FROM  dbo.Таблица_Типы_Оснастки INNER JOIN\r\n"
-    "               dbo.Период_ТипОсн ON dbo.Таблица_Типы_Оснастки.Код_Типа = dbo.Период_ТипОсн.Код_Типа INNER "
+    "               dbo.Период_ТипОсн ON dbo.Таблица_Типы_Оснастки.Код_Типа = dbo.Период_ТипОсн.Код_Типа "
+    "INNER "
     "JOIN\r\n"
     "               dbo.Таблица_Виды_Оснастки ON dbo.Таблица_Типы_Оснастки.Признак_Группы = "
     "dbo.Таблица_Виды_Оснастки.Признак_Оснастки\r\n"
-    "ORDER BY dbo.Таблица_Виды_Оснастки.Вид_Оснастки, dbo.Таблица_Типы_Оснастки.Тип_Оснастки");
+    "ORDER BY dbo.Таблица_Виды_Оснастки.Вид_Оснастки, dbo.Таблица_Типы_Оснастки.Тип_Оснастки"_s;
 
 } // namespace
 
-class TestReference : public QObject
+class tst_reference : public QObject
 {
     Q_OBJECT
 
@@ -43,12 +46,12 @@ private Q_SLOTS:
         // First as the picker of a new request …
         app.modals.enqueue([](QDialog& dialog) {
             auto& form = static_cast<TForm_Izg&>(dialog);
-            QCOMPARE(form.windowTitle(), QStringLiteral("Выберите Изготовителя"));
+            QCOMPARE(form.windowTitle(), u"Выберите Изготовителя"_s);
             QVERIFY(!child<QWidget>(&form, "Panel1")->isVisible());
             QVERIFY(child<QWidget>(&form, "Panel2")->isVisible());
-            QVERIFY(!columnShown(child<DataGrid>(&form, "DBGridEh_Izg"), QStringLiteral("Примечание")));
+            QVERIFY(!columnShown(child<DataGrid>(&form, "DBGridEh_Izg"), u"Примечание"_s));
             QVERIFY(child<DataGrid>(&form, "DBGridEh_Izg")->isReadOnly());
-            child<DataGrid>(&form, "DBGridEh_Izg")->dataset()->locate(QStringLiteral("Цех_Изг"), QStringLiteral("ЦМО"));
+            child<DataGrid>(&form, "DBGridEh_Izg")->dataset()->locate(u"Цех_Изг"_s, u"ЦМО"_s);
             child<QPushButton>(&form, "BitBtn1")->click();
         });
         child<QToolButton>(app.gl->TabSheet_za(), "ToolButton1")->click();
@@ -56,14 +59,16 @@ private Q_SLOTS:
         int result = -1;
         app.modals.enqueue([&](QDialog& dialog) {
             auto& form = static_cast<TForm_Izg&>(dialog);
-            QCOMPARE(form.windowTitle(), QStringLiteral("Изготовители"));
+            QCOMPARE(form.windowTitle(), u"Изготовители"_s);
             QVERIFY(child<QWidget>(&form, "Panel1")->isVisible());
             QVERIFY(!child<QWidget>(&form, "Panel2")->isVisible());
-            QVERIFY(columnShown(child<DataGrid>(&form, "DBGridEh_Izg"), QStringLiteral("Примечание")));
+            QVERIFY(columnShown(child<DataGrid>(&form, "DBGridEh_Izg"), u"Примечание"_s));
             QVERIFY(!child<DataGrid>(&form, "DBGridEh_Izg")->isReadOnly());
-            QCOMPARE(child<RecordNavigator>(&form, "cxDBNavigator1")->button(RecordNavigator::Button::Append)->toolTip(),
-                     QStringLiteral("Добавить запись"));
-            QVERIFY(form.grab().save(testOutputPath(QStringLiteral("form_izg_directory.png"))));
+            QCOMPARE(child<RecordNavigator>(&form, "cxDBNavigator1")
+                         ->button(RecordNavigator::Button::Append)
+                         ->toolTip(),
+                     u"Добавить запись"_s);
+            QVERIFY(form.grab().save(testOutputPath(u"form_izg_directory.png"_s)));
             QTest::keyClick(child<DataGrid>(&form, "DBGridEh_Izg"), Qt::Key_Return);
             result = form.result();
         });
@@ -71,14 +76,12 @@ private Q_SLOTS:
         QCOMPARE(result, int(QDialog::Accepted));
         // The picker opens on the manufacturer that was current when the window last closed.
         app.modals.enqueue([](QDialog& dialog) {
-            QCOMPARE(child<DataGrid>(&dialog, "DBGridEh_Izg")->dataset()->text(QStringLiteral("Цех_Изг")),
-                     QStringLiteral("ЦМО"));
+            QCOMPARE(child<DataGrid>(&dialog, "DBGridEh_Izg")->dataset()->text(u"Цех_Изг"_s), u"ЦМО"_s);
         });
         app.messages.setDefaultAnswer(QMessageBox::No);
         child<QToolButton>(app.gl->TabSheet_za(), "ToolButton1")->click();
         QCOMPARE(app.modals.titles(),
-                 (QStringList{QStringLiteral("Выберите Изготовителя"), QStringLiteral("Изготовители"),
-                              QStringLiteral("Выберите Изготовителя")}));
+                 (QStringList{u"Выберите Изготовителя"_s, u"Изготовители"_s, u"Выберите Изготовителя"_s}));
     }
 
     void directoryWritesAppendedRowsWithKeysFromTheDatabase()
@@ -89,40 +92,38 @@ private Q_SLOTS:
             auto& form = static_cast<TForm_Izg&>(dialog);
             Dataset& list = *child<DataGrid>(&form, "DBGridEh_Izg")->dataset();
             child<RecordNavigator>(&form, "cxDBNavigator1")->trigger(RecordNavigator::Button::Append);
-            list.setValue(QStringLiteral("Цех_Изг"), QStringLiteral("Цех 61"));
-            list.setValue(QStringLiteral("Предприятие"), QStringLiteral("Новый цех"));
-            child<RecordNavigator>(&form, "cxDBNavigator1")->trigger(RecordNavigator::Button::First); // leaving the row writes it
+            list.setValue(u"Цех_Изг"_s, u"Цех 61"_s);
+            list.setValue(u"Предприятие"_s, u"Новый цех"_s);
+            child<RecordNavigator>(&form, "cxDBNavigator1")
+                ->trigger(RecordNavigator::Button::First); // leaving the row writes it
             form.reject();
         });
         app.gl->N_IzgClick();
-        const QVariant key =
-            app.db.value(QStringLiteral("SELECT Код_Цеха_Изг FROM Таблица_Изг WHERE Цех_Изг = 'Цех 61'"));
+        const QVariant key = app.db.value(u"SELECT Код_Цеха_Изг FROM Таблица_Изг WHERE Цех_Изг = 'Цех 61'"_s);
         QVERIFY(!key.isNull());
-        QVERIFY(app.dm->ADODataSet_Izg.locate(QStringLiteral("Цех_Изг"), QStringLiteral("Цех 61")));
-        QCOMPARE(app.dm->ADODataSet_Izg.value(QStringLiteral("Код_Цеха_Изг")).toLongLong(), key.toLongLong());
+        QVERIFY(app.dm->ADODataSet_Izg.locate(u"Цех_Изг"_s, u"Цех 61"_s));
+        QCOMPARE(app.dm->ADODataSet_Izg.value(u"Код_Цеха_Изг"_s).toLongLong(), key.toLongLong());
     }
 
     void aRefusedDirectoryRowStaysOpenForCorrection()
     {
         AppFixture app;
         app.start(AppFixture::plain21());
-        app.db.exec(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Таблица_Изг WHEN NEW.Предприятие = 'x' "
-                           "BEGIN SELECT RAISE(ABORT, 'Недопустимое предприятие'); END"));
+        app.db.exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON Таблица_Изг WHEN NEW.Предприятие = 'x' "
+                    "BEGIN SELECT RAISE(ABORT, 'Недопустимое предприятие'); END"_s);
         bool stayedOpen = false;
         app.modals.enqueue([&](QDialog& dialog) {
             auto& form = static_cast<TForm_Izg&>(dialog);
             Dataset& list = *child<DataGrid>(&form, "DBGridEh_Izg")->dataset();
-            list.setValue(QStringLiteral("Предприятие"), QStringLiteral("x"));
+            list.setValue(u"Предприятие"_s, u"x"_s);
             form.accept(); // closing tries to save the row: refused, the window stays
-            stayedOpen =
-                form.isVisible() && list.isEditing() && list.text(QStringLiteral("Предприятие")) == u"x";
+            stayedOpen = form.isVisible() && list.isEditing() && list.text(u"Предприятие"_s) == u"x";
             list.cancel();
             form.reject();
         });
         app.gl->N_IzgClick();
         QVERIFY(stayedOpen);
-        QCOMPARE(app.messages.texts(), QStringList{QStringLiteral("Недопустимое предприятие")});
+        QCOMPARE(app.messages.texts(), QStringList{u"Недопустимое предприятие"_s});
     }
 
     void periodEditorStoresTheNumberAndRefreshesTheList()
@@ -131,30 +132,27 @@ private Q_SLOTS:
         app.start(AppFixture::planner());
         app.modals.enqueue([&](QDialog& dialog) {
             auto& list = static_cast<TForm_Period&>(dialog);
-            QCOMPARE(list.windowTitle(),
-                     QStringLiteral("Настройка периода для расчета Среднемесячного расхода"));
-            QVERIFY(list.MemTableEh_per.locate(QStringLiteral("ID"), 3));
+            QCOMPARE(list.windowTitle(), u"Настройка периода для расчета Среднемесячного расхода"_s);
+            QVERIFY(list.MemTableEh_per.locate(u"ID"_s, 3));
             app.modals.enqueue([&](QDialog& editorDialog) {
                 auto& editor = static_cast<TForm_Period_R&>(editorDialog);
-                QCOMPARE(editor.windowTitle(), QStringLiteral("Редактирование кол-ва Месяцев"));
-                QVERIFY(list.grab().save(testOutputPath(QStringLiteral("form_period.png"))));
-                QVERIFY(editor.grab().save(testOutputPath(QStringLiteral("form_period_r.png"))));
+                QCOMPARE(editor.windowTitle(), u"Редактирование кол-ва Месяцев"_s);
+                QVERIFY(list.grab().save(testOutputPath(u"form_period.png"_s)));
+                QVERIFY(editor.grab().save(testOutputPath(u"form_period_r.png"_s)));
                 child<DbLineEdit>(&editor, "DBEdit_months")->selectAll();
-                QTest::keyClicks(child<DbLineEdit>(&editor, "DBEdit_months"), QStringLiteral("9"));
+                QTest::keyClicks(child<DbLineEdit>(&editor, "DBEdit_months"), u"9"_s);
                 app.clearLog();
                 child<QPushButton>(&editor, "BitBtn1")->click();
                 QCOMPARE(editor.result(), int(QDialog::Accepted));
             });
             child<QPushButton>(&list, "BitBtn1")->click();
-            QCOMPARE(app.log().value(0),
-                     QStringLiteral("UPDATE [Период_ТипОсн] SET [КолМесяцев]=? WHERE [ID]=?"));
+            QCOMPARE(app.log().value(0), u"UPDATE [Период_ТипОсн] SET [КолМесяцев]=? WHERE [ID]=?"_s);
             QCOMPARE(app.log().mid(1), (QStringList{periodProcedure, periodList}));
-            QCOMPARE(list.MemTableEh_per.value(QStringLiteral("ID")).toInt(), 3);
-            QCOMPARE(list.MemTableEh_per.value(QStringLiteral("КолМесяцев")).toInt(), 9);
+            QCOMPARE(list.MemTableEh_per.value(u"ID"_s).toInt(), 3);
+            QCOMPARE(list.MemTableEh_per.value(u"КолМесяцев"_s).toInt(), 9);
         });
         app.gl->N_PeriodClick();
-        QCOMPARE(app.db.value(QStringLiteral("SELECT КолМесяцев FROM Период_ТипОсн WHERE ID = 3")).toInt(),
-                 9);
+        QCOMPARE(app.db.value(u"SELECT КолМесяцев FROM Период_ТипОсн WHERE ID = 3"_s).toInt(), 9);
     }
 
     void periodEditorKeepsARefusedChange()
@@ -165,28 +163,26 @@ private Q_SLOTS:
             auto& list = static_cast<TForm_Period&>(dialog);
             app.modals.enqueue([&](QDialog& editorDialog) {
                 auto& editor = static_cast<TForm_Period_R&>(editorDialog);
-                QCOMPARE(app.log().last(),
-                         QStringLiteral("SELECT * FROM  dbo.Период_ТипОсн WHERE ID =") +
-                             list.MemTableEh_per.value(QStringLiteral("ID")).toString());
+                QCOMPARE(app.log().last(), u"SELECT * FROM  dbo.Период_ТипОсн WHERE ID ="_s +
+                                               list.MemTableEh_per.value(u"ID"_s).toString());
                 child<DbLineEdit>(&editor, "DBEdit_months")->selectAll();
-                QTest::keyClicks(child<DbLineEdit>(&editor, "DBEdit_months"), QStringLiteral("0"));
+                QTest::keyClicks(child<DbLineEdit>(&editor, "DBEdit_months"), u"0"_s);
                 app.clearLog();
                 child<QPushButton>(&editor, "BitBtn1")->click();
                 QVERIFY(editor.isVisible());
-                QCOMPARE(child<DbLineEdit>(&editor, "DBEdit_months")->text(), QStringLiteral("0"));
+                QCOMPARE(child<DbLineEdit>(&editor, "DBEdit_months")->text(), u"0"_s);
                 QVERIFY(editor.ADODataSet_Period_R.isEditing());
                 QVERIFY(!app.log().contains(periodProcedure));
                 QCOMPARE(app.messages.shown().size(), 1);
-                QVERIFY(app.messages.shown().first().text.contains(QStringLiteral("от 1 до 120")));
+                QVERIFY(app.messages.shown().first().text.contains(u"от 1 до 120"_s));
                 child<QPushButton>(&editor, "BitBtn2")->click(); // "Отмена" discards it
                 QCOMPARE(editor.result(), int(QDialog::Rejected));
             });
             child<QPushButton>(&list, "BitBtn1")->click();
         });
-        const QVariant before =
-            app.db.value(QStringLiteral("SELECT group_concat(КолМесяцев) FROM Период_ТипОсн"));
+        const QVariant before = app.db.value(u"SELECT group_concat(КолМесяцев) FROM Период_ТипОсн"_s);
         app.gl->N_PeriodClick();
-        QCOMPARE(app.db.value(QStringLiteral("SELECT group_concat(КолМесяцев) FROM Период_ТипОсн")), before);
+        QCOMPARE(app.db.value(u"SELECT group_concat(КолМесяцев) FROM Период_ТипОсн"_s), before);
     }
 
     void refreshAddsMissingPeriodsAndKeepsTheRow()
@@ -197,14 +193,14 @@ private Q_SLOTS:
             auto& list = static_cast<TForm_Period&>(dialog);
             const int before = list.MemTableEh_per.recordCount();
             list.MemTableEh_per.last();
-            const QVariant id = list.MemTableEh_per.value(QStringLiteral("ID"));
+            const QVariant id = list.MemTableEh_per.value(u"ID"_s);
             app.clearLog();
             child<QPushButton>(&list, "BitBtn11")->click();
             QCOMPARE(app.log(), (QStringList{periodProcedure, periodList}));
             QCOMPARE(list.MemTableEh_per.recordCount(), before + 1);
-            QCOMPARE(list.MemTableEh_per.value(QStringLiteral("ID")), id);
+            QCOMPARE(list.MemTableEh_per.value(u"ID"_s), id);
 
-            app.db.exec(QStringLiteral("DELETE FROM Период_ТипОсн WHERE ID = ") + id.toString());
+            app.db.exec(u"DELETE FROM Период_ТипОсн WHERE ID = "_s + id.toString());
             child<QPushButton>(&list, "BitBtn11")->click();
             QCOMPARE(list.MemTableEh_per.recNo(), 1);
         });
@@ -218,7 +214,7 @@ private Q_SLOTS:
         app.modals.enqueue([](QDialog& dialog) {
             auto& list = static_cast<TForm_Period&>(dialog);
             list.MemTableEh_per.setSort(
-                {{list.MemTableEh_per.fieldIndex(QStringLiteral("КолМесяцев")), Qt::DescendingOrder}});
+                {{list.MemTableEh_per.fieldIndex(u"КолМесяцев"_s), Qt::DescendingOrder}});
             list.MemTableEh_per.last();
         });
         app.modals.enqueue([](QDialog& dialog) {
@@ -232,5 +228,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReference)
+QTEST_MAIN(tst_reference)
 #include "tst_reference.moc"

@@ -1,8 +1,8 @@
 // Printing the current request: the lines re-read first, the form built from the template, the
 // preview shown; a template that is missing or cannot be built gives a message and no preview.
 
-#include "common/widgets.h"
 #include "app_fixture.h"
+#include "common/widgets.h"
 
 #include "common/testoutput.h"
 #include "report/reportengine.h"
@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,7 +35,7 @@ QStringList texts(const ReportDocument& document, const QString& band)
 
 } // namespace
 
-class TestRequestPrint : public QObject
+class tst_requestprint : public QObject
 {
     Q_OBJECT
 
@@ -45,8 +47,7 @@ private Q_SLOTS:
         RequestsTab& tab = *app.gl->TabSheet_za();
         app.selectRequest(57);
         // A line changed in the database after the request was chosen prints as it is now.
-        app.db.exec(QStringLiteral(
-            "UPDATE Заявки_ИРК_специф SET КолЗаказ = 321 WHERE КодЗаявки = 57 AND Ном_пп = 1"));
+        app.db.exec(u"UPDATE Заявки_ИРК_специф SET КолЗаказ = 321 WHERE КодЗаявки = 57 AND Ном_пп = 1"_s);
         int pages = 0;
         bool maximised = false;
         app.modals.enqueue([&](QDialog& dialog) {
@@ -57,35 +58,32 @@ private Q_SLOTS:
         app.clearLog();
         child<QPushButton>(&tab, "BitBtn_print_za")->click();
         QVERIFY(app.messages.shown().isEmpty());
-        QCOMPARE(app.log(), QStringList{QStringLiteral(
-                                "select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =57) ORDER BY Ном_пп")});
+        QCOMPARE(app.log(),
+                 QStringList{u"select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =57) ORDER BY Ном_пп"_s});
         QCOMPARE(pages, 1);
         QVERIFY(maximised);
 
         const ReportDocument document = RequestPrinter(tab, &tab).build(requestFormTemplatePath());
-        QVERIFY(texts(document, QStringLiteral("MasterData1")).contains(QStringLiteral("321")));
-        QVERIFY(texts(document, QStringLiteral("ReportTitle1")).contains(QStringLiteral("6")));
+        QVERIFY(texts(document, u"MasterData1"_s).contains(u"321"_s));
+        QVERIFY(texts(document, u"ReportTitle1"_s).contains(u"6"_s));
         // Column 7 shows the request's manufacturer on every row.
-        QCOMPARE(texts(document, QStringLiteral("MasterData1")).count(QStringLiteral("ИЦ")),
-                 tab.ADODataSet_za_sp.recordCount());
-        exportPdf(document, testOutputPath(QStringLiteral("request_57.pdf")));
-        QVERIFY(QFile::exists(testOutputPath(QStringLiteral("request_57.pdf"))));
+        QCOMPARE(texts(document, u"MasterData1"_s).count(u"ИЦ"_s), tab.ADODataSet_za_sp.recordCount());
+        exportPdf(document, testOutputPath(u"request_57.pdf"_s));
+        QVERIFY(QFile::exists(testOutputPath(u"request_57.pdf"_s)));
     }
 
     void templateProblemsAreReportedWithoutPreview_data()
     {
         QTest::addColumn<QString>("content"); // empty: no file at all
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing file") << QString() << QStringLiteral("Не найден файл шаблона отчёта");
-        QTest::newRow("malformed file")
-            << QStringLiteral("<report version=\"1\"><page") << QStringLiteral("строка");
+        QTest::newRow("missing file") << QString() << u"Не найден файл шаблона отчёта"_s;
+        QTest::newRow("malformed file") << u"<report version=\"1\"><page"_s << u"строка"_s;
         QTest::newRow("field the data lacks")
-            << QStringLiteral(
-                   "<report version=\"1\"><page width=\"290\" height=\"210\" margins=\"10 10 10 10\"/>"
-                   "<band kind=\"data\" name=\"MasterData1\" height=\"5\" source=\"frxDBDataset_sp\">"
-                   "<text x=\"0\" y=\"0\" w=\"10\" "
-                   "h=\"5\">[frxDBDataset_sp.\"НетТакого\"]</text></band></report>")
-            << QStringLiteral("НетТакого");
+            << u"<report version=\"1\"><page width=\"290\" height=\"210\" margins=\"10 10 10 10\"/>"
+               "<band kind=\"data\" name=\"MasterData1\" height=\"5\" source=\"frxDBDataset_sp\">"
+               "<text x=\"0\" y=\"0\" w=\"10\" "
+               "h=\"5\">[frxDBDataset_sp.\"НетТакого\"]</text></band></report>"_s
+            << u"НетТакого"_s;
     }
     void templateProblemsAreReportedWithoutPreview()
     {
@@ -94,7 +92,7 @@ private Q_SLOTS:
         AppFixture app;
         app.start(AppFixture::admin());
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Печать_Заявки.xml"));
+        const QString path = dir.filePath(u"Печать_Заявки.xml"_s);
         if (!content.isEmpty()) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -111,5 +109,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRequestPrint)
+QTEST_MAIN(tst_requestprint)
 #include "tst_requestprint.moc"

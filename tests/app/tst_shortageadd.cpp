@@ -1,10 +1,12 @@
-#include "common/widgets.h"
 #include "shortage_fixture.h"
 
-#include "session/unit1.h"
+#include "app_fixture.h"
+#include "common/widgets.h"
+#include "requests/requeststab.h"
 #include "shortage/addtorequest.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -51,7 +53,7 @@ void loadAndMark(Harness& h, const QStringList& designations)
 
 } // namespace
 
-class ShortageAddTest : public QObject
+class tst_shortageadd : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -61,9 +63,10 @@ private Q_SLOTS:
     void emptyRequestListStopsWithoutAWord();
     void marksBecomeLinesInScreenOrder();
     void refusedRowAddsNothing();
+    void mainWindowShowsTheAddedLinesOnTheRequestTab();
 };
 
-void ShortageAddTest::approvedRequestIsRefusedBeforeAnythingElse()
+void tst_shortageadd::approvedRequestIsRefusedBeforeAnythingElse()
 {
     Harness h(user(false, true, false, 0));
     h.load();
@@ -79,7 +82,7 @@ void ShortageAddTest::approvedRequestIsRefusedBeforeAnythingElse()
     QCOMPARE(h.sent(), QStringList());
 }
 
-void ShortageAddTest::nothingMarkedIsReported()
+void tst_shortageadd::nothingMarkedIsReported()
 {
     Harness h(user(true, false, false, 1));
     loadAndMark(h, {});
@@ -90,7 +93,7 @@ void ShortageAddTest::nothingMarkedIsReported()
     QCOMPARE(h.sent(), QStringList());
 }
 
-void ShortageAddTest::answerNoKeepsEverything()
+void tst_shortageadd::answerNoKeepsEverything()
 {
     Harness h(user(true, false, false, 1));
     loadAndMark(h, {u"А-1"_s, u"А-2"_s});
@@ -106,7 +109,7 @@ void ShortageAddTest::answerNoKeepsEverything()
     QCOMPARE(linesOfRequest2(h), QStringList());
 }
 
-void ShortageAddTest::emptyRequestListStopsWithoutAWord()
+void tst_shortageadd::emptyRequestListStopsWithoutAWord()
 {
     Harness h(user(false, false, true, 1));
     loadAndMark(h, {u"А-1"_s});
@@ -124,7 +127,7 @@ void ShortageAddTest::emptyRequestListStopsWithoutAWord()
     QCOMPARE(child<DataGrid>(&h.tab, "DBGridEh_def")->markedCount(), 1);
 }
 
-void ShortageAddTest::marksBecomeLinesInScreenOrder()
+void tst_shortageadd::marksBecomeLinesInScreenOrder()
 {
     Harness h(user(false, true, false, 0));
     h.load();
@@ -158,7 +161,7 @@ void ShortageAddTest::marksBecomeLinesInScreenOrder()
     QCOMPARE(h.tab.MemTableEh_Def.recordCount(), 6);
 }
 
-void ShortageAddTest::refusedRowAddsNothing()
+void tst_shortageadd::refusedRowAddsNothing()
 {
     Harness h(user(false, false, true, 1));
     h.db.exec(u"CREATE TRIGGER refuse_item_5 BEFORE INSERT ON Заявки_ИРК_специф WHEN NEW.Код_Оснастки = 5 "
@@ -186,5 +189,49 @@ void ShortageAddTest::refusedRowAddsNothing()
     QCOMPARE(linesOfRequest2(h), (QStringList{u"1"_s, u"2"_s, u"5"_s}));
 }
 
-QTEST_MAIN(ShortageAddTest)
+// The whole road through the real main window: the request chosen on the first tab, rows marked on
+// the second, and the request tab in front again with the new lines.
+void tst_shortageadd::mainWindowShowsTheAddedLinesOnTheRequestTab()
+{
+    AppFixture app;
+    app.start(AppFixture::admin());
+    app.selectRequest(57);
+    auto* tabs = child<QTabWidget>(app.gl.get(), "PageControl1");
+    tabs->setCurrentIndex(1);
+    ShortageTab& shortage = *app.gl->TabSheet_Def();
+    child<QPushButton>(&shortage, "BitBtn_zag_def")->click();
+    auto* grid = child<DataGrid>(&shortage, "DBGridEh_def");
+    Dataset& list = shortage.MemTableEh_Def;
+    const int item = list.fieldIndex(u"Код_Оснастки"_s);
+    const qint64 first = list.valueAt(0, item).toLongLong();
+    const qint64 second = list.valueAt(1, item).toLongLong();
+    grid->setMarked(list.rowId(1), true);
+    grid->setMarked(list.rowId(0), true);
+    const int linesBefore =
+        app.db.value(u"SELECT COUNT(*) FROM Заявки_ИРК_специф WHERE КодЗаявки = 57"_s).toInt();
+    app.clearLog();
+    app.messages.setDefaultAnswer(QMessageBox::Yes);
+
+    child<QPushButton>(&shortage, "BitBtn_add_za")->click();
+
+    QCOMPARE(app.messages.texts().value(1), u"Заявка обновлена!"_s);
+    QCOMPARE(app.log().mid(0, 4),
+             (QStringList{u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 57,%1"_s.arg(first),
+                          u"exec add_Заявка_Поз 57,%1"_s.arg(second), u"COMMIT"_s}));
+    // The refresh: the list re-read and back on the request, the lines re-read, the step.
+    const QString lines57 = u"select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =57) ORDER BY Ном_пп"_s;
+    QCOMPARE(app.log().mid(4),
+             (QStringList{u"select * FROM  dbo.View_Заявки ORDER BY Год DESC, НомерЗаявки DESC"_s,
+                          u"select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =56) ORDER BY Ном_пп"_s,
+                          lines57, lines57, lines57, lines57}));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(app.currentCode(), qint64(57));
+    RequestsTab& requests = *app.gl->TabSheet_za();
+    QCOMPARE(requests.ADODataSet_za_sp.recordCount(), linesBefore + 2);
+    QVERIFY(requests.ADODataSet_za_sp.locate(u"Код_Оснастки"_s, first));
+    QVERIFY(requests.ADODataSet_za_sp.locate(u"Код_Оснастки"_s, second));
+    QCOMPARE(grid->markedCount(), 0);
+}
+
+QTEST_MAIN(tst_shortageadd)
 #include "tst_shortageadd.moc"

@@ -1,8 +1,8 @@
 #include "common/widgets.h"
 #include "shortage_fixture.h"
 
-#include "session/unit1.h"
 #include "common/testoutput.h"
+#include "session/unit1.h"
 #include "shortage/shortagerules.h"
 #include "ui/gridmodel.h"
 #include "ui/recordnavigator.h"
@@ -42,7 +42,7 @@ QString sortedDesignations(Harness& h)
 
 } // namespace
 
-class ShortageTabTest : public QObject
+class tst_shortagetab : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -63,7 +63,7 @@ private Q_SLOTS:
     void pictureOfTheLoadedTab();
 };
 
-void ShortageTabTest::loadReadsTheRowsOfTheUsersRole_data()
+void tst_shortagetab::loadReadsTheRowsOfTheUsersRole_data()
 {
     QTest::addColumn<TTek_polz>("signedIn");
     QTest::addColumn<QString>("statement");
@@ -82,7 +82,7 @@ void ShortageTabTest::loadReadsTheRowsOfTheUsersRole_data()
         << user(true, false, false, 0) << u"select * from View_Дефицит where (Код_Цеха =0)"_s << QString();
 }
 
-void ShortageTabTest::loadReadsTheRowsOfTheUsersRole()
+void tst_shortagetab::loadReadsTheRowsOfTheUsersRole()
 {
     QFETCH(TTek_polz, signedIn);
     QFETCH(QString, statement);
@@ -93,7 +93,8 @@ void ShortageTabTest::loadReadsTheRowsOfTheUsersRole()
     QCOMPARE(h.messages.texts(), QStringList());
     QCOMPARE(h.sent(), QStringList{statement});
     QCOMPARE(sortedDesignations(h), rows);
-    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_Count")->text(), QString::number(h.tab.MemTableEh_Def.recordCount()));
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_Count")->text(),
+             QString::number(h.tab.MemTableEh_Def.recordCount()));
     QVERIFY(!h.tab.MemTableEh_Def.isFiltered());
     QVERIFY(child<QGroupBox>(&h.tab, "GroupBox_f")->isEnabled());
     QVERIFY(child<QPushButton>(&h.tab, "BitBtn_add_za")->isEnabled());
@@ -102,7 +103,7 @@ void ShortageTabTest::loadReadsTheRowsOfTheUsersRole()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
-void ShortageTabTest::beforeLoadingOnlyTheLoadButtonWorks()
+void tst_shortagetab::beforeLoadingOnlyTheLoadButtonWorks()
 {
     Harness h(administrator());
     QVERIFY(!h.tab.MemTableEh_Def.isOpen());
@@ -117,7 +118,7 @@ void ShortageTabTest::beforeLoadingOnlyTheLoadButtonWorks()
     QCOMPARE(h.sent(), QStringList());
 }
 
-void ShortageTabTest::secondLoadSendsNothingAndKeepsMarksSortAndFilter()
+void tst_shortagetab::secondLoadSendsNothingAndKeepsMarksSortAndFilter()
 {
     Harness h(administrator());
     h.load();
@@ -132,11 +133,12 @@ void ShortageTabTest::secondLoadSendsNothingAndKeepsMarksSortAndFilter()
 
     QCOMPARE(h.sent(), QStringList());
     QCOMPARE(h.designations(), u"А-3,А-2,А-1"_s);
-    QCOMPARE(child<DataGrid>(&h.tab, "DBGridEh_def")->markedRowIds(), QList<Dataset::RowId>{h.rowIdOf(u"А-2"_s)});
+    QCOMPARE(child<DataGrid>(&h.tab, "DBGridEh_def")->markedRowIds(),
+             QList<Dataset::RowId>{h.rowIdOf(u"А-2"_s)});
     QCOMPARE(h.tab.MemTableEh_Def.filterText(), u"(Расч_Ост - Допустимый_Остаток < 0)"_s);
 }
 
-void ShortageTabTest::failedLoadLeavesTheTabReadyForAnotherTry()
+void tst_shortagetab::failedLoadLeavesTheTabReadyForAnotherTry()
 {
     Harness h(administrator());
     const QString view =
@@ -165,7 +167,7 @@ void ShortageTabTest::failedLoadLeavesTheTabReadyForAnotherTry()
     QVERIFY(child<QGroupBox>(&h.tab, "GroupBox_f")->isEnabled());
 }
 
-void ShortageTabTest::gridShowsTheLaidOutColumns()
+void tst_shortagetab::gridShowsTheLaidOutColumns()
 {
     Harness h(administrator());
     h.tab.resize(ui::px(1202), ui::px(620));
@@ -198,7 +200,7 @@ void ShortageTabTest::gridShowsTheLaidOutColumns()
     }
 }
 
-void ShortageTabTest::filterFollowsTheBoxes_data()
+void tst_shortagetab::filterFollowsTheBoxes_data()
 {
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QString>("filterText");
@@ -228,7 +230,7 @@ void ShortageTabTest::filterFollowsTheBoxes_data()
         << QStringList{below, negative, moved, still}.join(u" and "_s) << QString();
 }
 
-void ShortageTabTest::filterFollowsTheBoxes()
+void tst_shortagetab::filterFollowsTheBoxes()
 {
     QFETCH(QStringList, clicks);
     QFETCH(QString, filterText);
@@ -246,12 +248,13 @@ void ShortageTabTest::filterFollowsTheBoxes()
     QCOMPARE(h.messages.texts(), QStringList());
     QCOMPARE(h.tab.MemTableEh_Def.filterText(), filterText);
     QCOMPARE(sortedDesignations(h), rows);
-    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_Count")->text(), QString::number(rows.isEmpty() ? 0 : rows.count(u',') + 1));
+    QCOMPARE(child<QLineEdit>(&h.tab, "Edit_Count")->text(),
+             QString::number(rows.isEmpty() ? 0 : rows.count(u',') + 1));
     QCOMPARE(h.sent(), QStringList()); // filtered in memory
     QVERIFY(child<QLabel>(&h.tab, "Label_wait")->isHidden());
 }
 
-void ShortageTabTest::countersFollowTheCurrentRowAndTheFilter()
+void tst_shortagetab::countersFollowTheCurrentRowAndTheFilter()
 {
     Harness h(administrator());
     h.load();
@@ -280,7 +283,7 @@ void ShortageTabTest::countersFollowTheCurrentRowAndTheFilter()
     QCOMPARE(child<QLineEdit>(&h.tab, "Edit_nz")->text(), u"1"_s);
 }
 
-void ShortageTabTest::cellRules_data()
+void tst_shortagetab::cellRules_data()
 {
     using shortage::Holder;
     using shortage::StockColumn;
@@ -322,7 +325,7 @@ void ShortageTabTest::cellRules_data()
         << QVariant(5.0) << QVariant(10.0) << null << StockColumn::StockPlusOrdered << Holder::Red;
 }
 
-void ShortageTabTest::cellRules()
+void tst_shortagetab::cellRules()
 {
     QFETCH(QVariant, calculated);
     QFETCH(QVariant, allowed);
@@ -332,7 +335,7 @@ void ShortageTabTest::cellRules()
     QCOMPARE(shortage::cellHolder(column, calculated, allowed, plusOrdered), expected);
 }
 
-void ShortageTabTest::loadedRowsAreColouredFromTheHolders_data()
+void tst_shortagetab::loadedRowsAreColouredFromTheHolders_data()
 {
     QTest::addColumn<QString>("designation");
     QTest::addColumn<QString>("field");
@@ -354,7 +357,7 @@ void ShortageTabTest::loadedRowsAreColouredFromTheHolders_data()
     QTest::newRow("above allowed: plain") << u"Б-1"_s << u"Расч_Ост"_s << none;
 }
 
-void ShortageTabTest::loadedRowsAreColouredFromTheHolders()
+void tst_shortagetab::loadedRowsAreColouredFromTheHolders()
 {
     QFETCH(QString, designation);
     QFETCH(QString, field);
@@ -368,7 +371,7 @@ void ShortageTabTest::loadedRowsAreColouredFromTheHolders()
     QVERIFY(!colours.text.isValid()); // the text keeps the grid's colour
 }
 
-void ShortageTabTest::cellsFollowAChangedHolder()
+void tst_shortagetab::cellsFollowAChangedHolder()
 {
     Harness h(administrator());
     h.load();
@@ -382,7 +385,7 @@ void ShortageTabTest::cellsFollowAChangedHolder()
     QVERIFY(child<QLineEdit>(&h.tab, "Edit_color_blue")->isHidden());
 }
 
-void ShortageTabTest::pictureOfTheLoadedTab()
+void tst_shortagetab::pictureOfTheLoadedTab()
 {
     Harness h(administrator());
     h.tab.resize(ui::px(1202), ui::px(620));
@@ -398,11 +401,14 @@ void ShortageTabTest::pictureOfTheLoadedTab()
 
     // The painted cells carry the holders' colours (sampled at the left edge, away from the text).
     auto sample = [&](const QString& designation, const QString& field) {
-        const QModelIndex index = child<DataGrid>(&h.tab, "DBGridEh_def")->model()->index(h.positionOf(designation),
-                                                                     h.tab.MemTableEh_Def.fieldIndex(field));
+        const QModelIndex index =
+            child<DataGrid>(&h.tab, "DBGridEh_def")
+                ->model()
+                ->index(h.positionOf(designation), h.tab.MemTableEh_Def.fieldIndex(field));
         const QRect cell = child<DataGrid>(&h.tab, "DBGridEh_def")->visualRect(index);
-        const QPoint at =
-            child<DataGrid>(&h.tab, "DBGridEh_def")->viewport()->mapTo(&h.tab, QPoint(cell.left() + 3, cell.center().y()));
+        const QPoint at = child<DataGrid>(&h.tab, "DBGridEh_def")
+                              ->viewport()
+                              ->mapTo(&h.tab, QPoint(cell.left() + 3, cell.center().y()));
         return picture.pixelColor(at * picture.devicePixelRatio());
     };
     QCOMPARE(sample(u"А-1"_s, u"Расч_Ост"_s), QColor(255, 47, 47));
@@ -410,5 +416,5 @@ void ShortageTabTest::pictureOfTheLoadedTab()
     QCOMPARE(sample(u"А-4"_s, u"Факт_Остаток"_s), QColor(202, 255, 255));
 }
 
-QTEST_MAIN(ShortageTabTest)
+QTEST_MAIN(tst_shortagetab)
 #include "tst_shortagetab.moc"

@@ -1,10 +1,10 @@
 // Start-up from the user check to the event loop, and its ends when the user or the database fail.
 
-#include "common/widgets.h"
-#include "common/scripted.h"
 #include "app/form_gl.h"
 #include "app/startup.h"
+#include "common/scripted.h"
 #include "common/testdatabase.h"
+#include "common/widgets.h"
 #include "db/dberror.h"
 #include "embedded/embeddeddatabase.h"
 #include "requests/form_za_sp_r.h"
@@ -14,12 +14,14 @@
 #include <QApplication>
 #include <QTest>
 
-class TestStartup : public QObject
+using namespace Qt::StringLiterals;
+
+class tst_startup : public QObject
 {
     Q_OBJECT
 
 private:
-    TestDatabase db{TestDatabase::Content::Demo, QStringLiteral("tester")};
+    TestDatabase db{TestDatabase::Content::Demo, u"tester"_s};
     ScriptedMessages messages;
 
     StartupEnvironment environment(const QString& login)
@@ -35,7 +37,7 @@ private:
         e.openMainConnection = [this](const QString& login) {
             return Connection::openEmbedded(db.path(), embedded::procedures(login));
         };
-        e.developerLogin = QStringLiteral("developer");
+        e.developerLogin = u"developer"_s;
         return e;
     }
 
@@ -43,13 +45,14 @@ private Q_SLOTS:
     void createsTheWindowsInOrderAndRunsTheLoop()
     {
         ScopedServices services({&messages, nullptr});
-        StartupEnvironment e = environment(QStringLiteral("irk12"));
+        StartupEnvironment e = environment(u"irk12"_s);
         bool checked = false;
         e.eventLoop = [&](TForm_GL& window) {
             window.show();
             // The line editor exists, hidden, set up for a workshop user without the purchasing panel.
             auto* editor = window.findChild<TForm_za_sp_R*>();
-            checked = editor && !editor->isVisible() && !child<QWidget>(editor, "Panel_R_za_sp")->isVisibleTo(editor) &&
+            checked = editor && !editor->isVisible() &&
+                      !child<QWidget>(editor, "Panel_R_za_sp")->isVisibleTo(editor) &&
                       window.windowTitle() == u"Дефицит";
             return 7;
         };
@@ -62,13 +65,13 @@ private Q_SLOTS:
     {
         ScopedServices services({&messages, nullptr});
         messages.clear();
-        StartupEnvironment e = environment(QStringLiteral("stranger"));
+        StartupEnvironment e = environment(u"stranger"_s);
         e.eventLoop = [](TForm_GL&) -> int {
             [] { QFAIL("no window may open"); }();
             return 5;
         };
         QCOMPARE(runProgram(e), 0);
-        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Пользователь stranger не зарегистрирован!")});
+        QCOMPARE(messages.texts(), QStringList{u"Пользователь stranger не зарегистрирован!"_s});
     }
 
     void endsWithAnErrorWhenTheDatabaseCannotBeReached_data()
@@ -82,11 +85,10 @@ private Q_SLOTS:
         QFETCH(bool, atUserCheck);
         ScopedServices services({&messages, nullptr});
         messages.clear();
-        StartupEnvironment e = environment(QStringLiteral("tester"));
+        StartupEnvironment e = environment(u"tester"_s);
         const auto unreachable = []() -> std::unique_ptr<Connection> {
-            throw DbError(
-                QStringLiteral("[Microsoft][ODBC Driver 17 for SQL Server]Named Pipes Provider: Could not "
-                               "open a connection to SQL Server [53]."));
+            throw DbError(u"[Microsoft][ODBC Driver 17 for SQL Server]Named Pipes Provider: Could not "
+                          "open a connection to SQL Server [53]."_s);
         };
         if (atUserCheck)
             e.openUserCheckConnection = [&](const QString&) { return unreachable(); };
@@ -100,10 +102,10 @@ private Q_SLOTS:
         QCOMPARE(runProgram(e), 1);
         QVERIFY(!windowOpened);
         QCOMPARE(messages.shown().size(), 1);
-        QVERIFY(messages.shown().first().text.contains(QStringLiteral("Could not open a connection")));
+        QVERIFY(messages.shown().first().text.contains(u"Could not open a connection"_s));
         QCOMPARE(messages.shown().first().icon, QMessageBox::Critical);
     }
 };
 
-QTEST_MAIN(TestStartup)
+QTEST_MAIN(tst_startup)
 #include "tst_startup.moc"

@@ -1,19 +1,21 @@
 // The user check: who gets in, what Tek_polz holds, and the developer flag.
 
 #include "common/scripted.h"
-#include "session/unit1.h"
 #include "common/testdatabase.h"
 #include "db/dberror.h"
+#include "session/unit1.h"
 #include "ui/messages.h"
 
 #include <QTest>
 
-class TestUserCheck : public QObject
+using namespace Qt::StringLiterals;
+
+class tst_usercheck : public QObject
 {
     Q_OBJECT
 
 private:
-    TestDatabase db{TestDatabase::Content::Demo, QStringLiteral("tester")};
+    TestDatabase db{TestDatabase::Content::Demo, u"tester"_s};
     ScriptedMessages messages;
 
     bool check(const QString& login, bool nameOk = true)
@@ -27,7 +29,7 @@ private:
         };
         // The check's own connection: a second one on the same file, as start-up opens it.
         environment.openPrivateConnection = [&] { return Connection::openEmbedded(db.path(), nullptr); };
-        environment.developerLogin = QStringLiteral("developer");
+        environment.developerLogin = u"developer"_s;
         environment.messages = &messages;
         return prov_polz(environment);
     }
@@ -39,18 +41,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("workshop");
         QTest::addColumn<QString>("workshopName");
         QTest::addColumn<QString>("flags"); // ИРК ОПП Адм
-        QTest::newRow("administrator")
-            << QStringLiteral("tester") << 1 << QStringLiteral("12") << QStringLiteral("001");
-        QTest::newRow("tool crib") << QStringLiteral("irk12") << 1 << QStringLiteral("12")
-                                   << QStringLiteral("100");
-        QTest::newRow("planner without workshop")
-            << QStringLiteral("opp") << 0 << QString() << QStringLiteral("010");
-        QTest::newRow("crib and planner")
-            << QStringLiteral("irk_opp") << 2 << QStringLiteral("14") << QStringLiteral("110");
-        QTest::newRow("no role") << QStringLiteral("master21") << 3 << QStringLiteral("21")
-                                 << QStringLiteral("000");
-        QTest::newRow("apostrophe in the login")
-            << QStringLiteral("o'connor") << 1 << QStringLiteral("12") << QStringLiteral("000");
+        QTest::newRow("administrator") << u"tester"_s << 1 << u"12"_s << u"001"_s;
+        QTest::newRow("tool crib") << u"irk12"_s << 1 << u"12"_s << u"100"_s;
+        QTest::newRow("planner without workshop") << u"opp"_s << 0 << QString() << u"010"_s;
+        QTest::newRow("crib and planner") << u"irk_opp"_s << 2 << u"14"_s << u"110"_s;
+        QTest::newRow("no role") << u"master21"_s << 3 << u"21"_s << u"000"_s;
+        QTest::newRow("apostrophe in the login") << u"o'connor"_s << 1 << u"12"_s << u"000"_s;
     }
     void admitsRegisteredUsers()
     {
@@ -75,20 +71,19 @@ private Q_SLOTS:
 
     void sendsTheStatementWithTheLoginQuoted()
     {
-        QVERIFY(check(QStringLiteral("o'connor")));
-        QCOMPARE(userCheckStatement(QStringLiteral("o'connor")),
-                 QStringLiteral(
-                     "SELECT dbo.Пользователи_Деф.*, dbo.Таблица_Цеха.Цех FROM  dbo.Пользователи_Деф LEFT "
-                     "OUTER JOIN                dbo.Таблица_Цеха ON dbo.Пользователи_Деф.Код_Цеха = "
-                     "dbo.Таблица_Цеха.Код_Цеха WHERE (dbo.Пользователи_Деф.login = 'o''connor')"));
+        QVERIFY(check(u"o'connor"_s));
+        QCOMPARE(userCheckStatement(u"o'connor"_s),
+                 u"SELECT dbo.Пользователи_Деф.*, dbo.Таблица_Цеха.Цех FROM  dbo.Пользователи_Деф LEFT "
+                 "OUTER JOIN                dbo.Таблица_Цеха ON dbo.Пользователи_Деф.Код_Цеха = "
+                 "dbo.Таблица_Цеха.Код_Цеха WHERE (dbo.Пользователи_Деф.login = 'o''connor')"_s);
     }
 
     void refusesUnregisteredUsers_data()
     {
         QTest::addColumn<QString>("login");
         QTest::addColumn<bool>("nameOk");
-        QTest::newRow("not in the table") << QStringLiteral("stranger") << true;
-        QTest::newRow("developer not registered") << QStringLiteral("DEVELOPER") << true;
+        QTest::newRow("not in the table") << u"stranger"_s << true;
+        QTest::newRow("developer not registered") << u"DEVELOPER"_s << true;
         QTest::newRow("name the system cannot give") << QString() << false;
     }
     void refusesUnregisteredUsers()
@@ -98,9 +93,8 @@ private Q_SLOTS:
         QVERIFY(!check(login, nameOk));
         QCOMPARE(messages.shown().size(), 1);
         const Message shown = messages.shown().first();
-        QCOMPARE(shown.text,
-                 QStringLiteral("Пользователь ") + login + QStringLiteral(" не зарегистрирован!"));
-        QCOMPARE(shown.title, QStringLiteral("Ошибка"));
+        QCOMPARE(shown.text, u"Пользователь "_s + login + u" не зарегистрирован!"_s);
+        QCOMPARE(shown.title, u"Ошибка"_s);
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
@@ -109,25 +103,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("login");
         QTest::addColumn<bool>("developer");
-        QTest::newRow("same") << QStringLiteral("developer") << true;
-        QTest::newRow("capitals") << QStringLiteral("DeVeLoPeR") << true;
-        QTest::newRow("one letter more") << QStringLiteral("developers") << false;
-        QTest::newRow("cyrillic lookalike e") << QStringLiteral("dеveloper") << false;
+        QTest::newRow("same") << u"developer"_s << true;
+        QTest::newRow("capitals") << u"DeVeLoPeR"_s << true;
+        QTest::newRow("one letter more") << u"developers"_s << false;
+        QTest::newRow("cyrillic lookalike e") << u"dеveloper"_s << false;
     }
     void comparesTheDeveloperLoginIgnoringLatinCaseOnly()
     {
         QFETCH(QString, login);
         QFETCH(bool, developer);
-        QCOMPARE(isDeveloperLogin(login, QStringLiteral("developer")), developer);
-        QCOMPARE(isDeveloperLogin(QStringLiteral("ИВАНОВ"), QStringLiteral("иванов")), false);
+        QCOMPARE(isDeveloperLogin(login, u"developer"_s), developer);
+        QCOMPARE(isDeveloperLogin(u"ИВАНОВ"_s, u"иванов"_s), false);
     }
 
     void setsTheDeveloperFlagForARegisteredDeveloper()
     {
-        db.exec(QStringLiteral(
-            "INSERT INTO Пользователи_Деф (login, ФИО, Код_Цеха, Призн_ИРК, Призн_ОПП, Призн_Адм) "
-            "VALUES ('developer', 'Разработчик', NULL, 0, 0, 0)"));
-        QVERIFY(check(QStringLiteral("DEVELOPER")));
+        db.exec(u"INSERT INTO Пользователи_Деф (login, ФИО, Код_Цеха, Призн_ИРК, Призн_ОПП, Призн_Адм) "
+                "VALUES ('developer', 'Разработчик', NULL, 0, 0, 0)"_s);
+        QVERIFY(check(u"DEVELOPER"_s));
         QVERIFY(Tek_polz().test);
         QCOMPARE(Tek_polz().КодЦеха, 0);
         QVERIFY(Tek_polz().Цех.isEmpty());
@@ -138,15 +131,15 @@ private Q_SLOTS:
         UserCheckEnvironment environment;
         environment.loginName = [](bool* ok) {
             *ok = true;
-            return QStringLiteral("tester");
+            return u"tester"_s;
         };
         environment.openPrivateConnection = []() -> std::unique_ptr<Connection> {
-            throw DbError(QStringLiteral("Login failed for user 'PLANT\\tester'."));
+            throw DbError(u"Login failed for user 'PLANT\\tester'."_s);
         };
         environment.messages = &messages;
         QVERIFY_THROWS_EXCEPTION(DbError, prov_polz(environment));
     }
 };
 
-QTEST_MAIN(TestUserCheck)
+QTEST_MAIN(tst_usercheck)
 #include "tst_usercheck.moc"

@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A broken fixture is a fault of the test itself: QVERIFY cannot leave a constructor or a helper that
@@ -27,7 +29,7 @@ QString demoTemplate(const QString& adminLogin)
     const auto found = templates.constFind(adminLogin);
     if (found != templates.cend())
         return *found;
-    const QString path = folder.filePath(QStringLiteral("demo-%1.sqlite").arg(templates.size()));
+    const QString path = folder.filePath(u"demo-%1.sqlite"_s.arg(templates.size()));
     {
         auto connection = Connection::openEmbedded(path, embedded::procedures(adminLogin));
         embedded::createSchema(*connection);
@@ -44,7 +46,7 @@ TestDatabase::TestDatabase(Content content, const QString& adminLogin)
 {
     if (!m_dir.isValid())
         qFatal("TestDatabase: no temporary folder");
-    m_path = m_dir.filePath(QStringLiteral("deficit-test.sqlite"));
+    m_path = m_dir.filePath(u"deficit-test.sqlite"_s);
     try {
         if (content == Content::Demo) {
             if (!QFile::copy(demoTemplate(adminLogin), m_path))
@@ -97,7 +99,7 @@ QStringList TestDatabase::rows(const QString& sql, const QVariantList& values)
         while (query.next()) {
             QStringList cells;
             for (int i = 0; i < query.record().count(); ++i)
-                cells.append(query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+                cells.append(query.isNull(i) ? u"NULL"_s : query.value(i).toString());
             result.append(cells.join(u'|'));
         }
         return result;

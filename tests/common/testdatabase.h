@@ -7,10 +7,13 @@
 #include <QVariantList>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // A fresh embedded database for one test: a file in its own temporary folder with the whole schema,
-// connected as adminLogin (the creator that add_Заявку records), and the demo plant when asked for (built once per test program and login, then copied, so that a
-// fresh demo database costs little). Gone when the object is destroyed. The demo's fixed facts
-// (workshop codes, logins) are in embedded/embeddeddatabase.h, namespace embedded::demo.
+// connected as adminLogin (the creator that add_Заявку records), and the demo plant when asked for (built
+// once per test program and login, then copied, so that a fresh demo database costs little). Gone when the
+// object is destroyed. The demo's fixed facts (workshop codes, logins) are in embedded/embeddeddatabase.h,
+// namespace embedded::demo.
 //
 //     TestDatabase db;                        // schema only: add the test's own fixture rows
 //     db.exec("INSERT INTO Таблица_Цеха (Код_Цеха, Цех) VALUES (1, '12')");
@@ -28,8 +31,7 @@ public:
         Demo
     };
 
-    explicit TestDatabase(Content content = Content::SchemaOnly,
-                          const QString& adminLogin = QStringLiteral("admin"));
+    explicit TestDatabase(Content content = Content::SchemaOnly, const QString& adminLogin = u"admin"_s);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;

@@ -34,7 +34,7 @@ struct Fixture
 
 } // namespace
 
-class tst_DatasetModel : public QObject
+class tst_datasetmodel : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -47,7 +47,7 @@ private Q_SLOTS:
     void shouldHonourReadOnlyMarks();
 };
 
-void tst_DatasetModel::shouldShowValuesByKind()
+void tst_datasetmodel::shouldShowValuesByKind()
 {
     Fixture f;
     QCOMPARE(f.model.columnCount(), 5);
@@ -71,7 +71,7 @@ void tst_DatasetModel::shouldShowValuesByKind()
     QCOMPARE(f.dataset.value(4), QVariant(false));
 }
 
-void tst_DatasetModel::shouldFollowSortAsLayoutChange()
+void tst_datasetmodel::shouldFollowSortAsLayoutChange()
 {
     Fixture f;
     QSignalSpy layout(&f.model, &QAbstractItemModel::layoutChanged);
@@ -88,7 +88,7 @@ void tst_DatasetModel::shouldFollowSortAsLayoutChange()
     QCOMPARE(third.data().toString(), u"Гамма"_s);
 }
 
-void tst_DatasetModel::shouldResetOnFilterAndCloseWithColumnsKept()
+void tst_datasetmodel::shouldResetOnFilterAndCloseWithColumnsKept()
 {
     Fixture f;
     QSignalSpy resets(&f.model, &QAbstractItemModel::modelReset);
@@ -113,7 +113,7 @@ void tst_DatasetModel::shouldResetOnFilterAndCloseWithColumnsKept()
     QCOMPARE(columnTexts(f.model), u"1,2,3,4"_s);
 }
 
-void tst_DatasetModel::shouldInsertAndRemoveRows()
+void tst_datasetmodel::shouldInsertAndRemoveRows()
 {
     Fixture f;
     QSignalSpy inserted(&f.model, &QAbstractItemModel::rowsInserted);
@@ -139,7 +139,7 @@ void tst_DatasetModel::shouldInsertAndRemoveRows()
     QCOMPARE(f.model.rowCount(), 4);
 }
 
-void tst_DatasetModel::shouldParseEditedText_data()
+void tst_datasetmodel::shouldParseEditedText_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("text");
@@ -154,7 +154,7 @@ void tst_DatasetModel::shouldParseEditedText_data()
     QTest::newRow("text_emptied_is_null") << 1 << u""_s << true << QVariant(QMetaType(QMetaType::QString));
 }
 
-void tst_DatasetModel::shouldParseEditedText()
+void tst_datasetmodel::shouldParseEditedText()
 {
     QFETCH(int, column);
     QFETCH(QString, text);
@@ -167,7 +167,7 @@ void tst_DatasetModel::shouldParseEditedText()
     QCOMPARE(f.dataset.valueAt(0, column), stored);
 }
 
-void tst_DatasetModel::shouldHonourReadOnlyMarks()
+void tst_datasetmodel::shouldHonourReadOnlyMarks()
 {
     Fixture f;
     const QModelIndex name = f.model.index(1, 1);
@@ -183,5 +183,5 @@ void tst_DatasetModel::shouldHonourReadOnlyMarks()
     QCOMPARE(f.dataset.recNo(), 1); // a refused edit does not move the cursor either
 }
 
-QTEST_GUILESS_MAIN(tst_DatasetModel)
+QTEST_GUILESS_MAIN(tst_datasetmodel)
 #include "tst_datasetmodel.moc"

@@ -56,7 +56,7 @@ const QVariant null;
 
 } // namespace
 
-class tst_FilterExpression : public QObject
+class tst_filterexpression : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -71,7 +71,7 @@ private Q_SLOTS:
     void shouldRejectInvalidFieldConditionValues();
 };
 
-void tst_FilterExpression::shouldEvaluateConditions_data()
+void tst_filterexpression::shouldEvaluateConditions_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QVariantList>("row");
@@ -136,7 +136,7 @@ void tst_FilterExpression::shouldEvaluateConditions_data()
                                      << QVariantList{null, null, null, null, null, null, null, true} << true;
 }
 
-void tst_FilterExpression::shouldEvaluateConditions()
+void tst_filterexpression::shouldEvaluateConditions()
 {
     QFETCH(QString, text);
     QFETCH(QVariantList, row);
@@ -144,7 +144,7 @@ void tst_FilterExpression::shouldEvaluateConditions()
     QCOMPARE(evaluate(text, row), expected);
 }
 
-void tst_FilterExpression::shouldRejectTextsThatDoNotParse_data()
+void tst_filterexpression::shouldRejectTextsThatDoNotParse_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expectedInMessage");
@@ -162,7 +162,7 @@ void tst_FilterExpression::shouldRejectTextsThatDoNotParse_data()
     QTest::newRow("number_glued_to_word") << u"12abc = 1"_s << u"число"_s;
 }
 
-void tst_FilterExpression::shouldRejectTextsThatDoNotParse()
+void tst_filterexpression::shouldRejectTextsThatDoNotParse()
 {
     QFETCH(QString, text);
     QFETCH(QString, expectedInMessage);
@@ -174,7 +174,7 @@ void tst_FilterExpression::shouldRejectTextsThatDoNotParse()
     }
 }
 
-void tst_FilterExpression::shouldSurviveRandomTexts()
+void tst_filterexpression::shouldSurviveRandomTexts()
 {
     const QStringList pieces = {u"("_s,           u")"_s,      u"Расч_Ост"_s, u"[Дата запроса]"_s,
                                 u"Обозначение"_s, u"'a''b'"_s, u"'"_s,        u"12"_s,
@@ -200,7 +200,7 @@ void tst_FilterExpression::shouldSurviveRandomTexts()
     QVERIFY(parsed > 0); // the generator does produce valid texts, so both paths ran
 }
 
-void tst_FilterExpression::shouldBuildGridFieldConditions_data()
+void tst_filterexpression::shouldBuildGridFieldConditions_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("condition");
@@ -227,7 +227,7 @@ void tst_FilterExpression::shouldBuildGridFieldConditions_data()
     QTest::newRow("not_equal_alone_is_filled") << number << u"<>"_s << QVariant(1.0) << true;
 }
 
-void tst_FilterExpression::shouldBuildGridFieldConditions()
+void tst_filterexpression::shouldBuildGridFieldConditions()
 {
     QFETCH(int, kind);
     QFETCH(QString, condition);
@@ -242,7 +242,7 @@ void tst_FilterExpression::shouldBuildGridFieldConditions()
     QCOMPARE(FilterExpression::fieldCondition(2, FieldKind(kind), condition)->matches(row), expected);
 }
 
-void tst_FilterExpression::shouldRejectInvalidFieldConditionValues_data()
+void tst_filterexpression::shouldRejectInvalidFieldConditionValues_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("condition");
@@ -251,12 +251,12 @@ void tst_FilterExpression::shouldRejectInvalidFieldConditionValues_data()
     QTest::newRow("less_than_nothing") << int(FieldKind::Number) << u"<"_s;
 }
 
-void tst_FilterExpression::shouldRejectInvalidFieldConditionValues()
+void tst_filterexpression::shouldRejectInvalidFieldConditionValues()
 {
     QFETCH(int, kind);
     QFETCH(QString, condition);
     QVERIFY_THROWS_EXCEPTION(DbError, FilterExpression::fieldCondition(0, FieldKind(kind), condition));
 }
 
-QTEST_APPLESS_MAIN(tst_FilterExpression)
+QTEST_APPLESS_MAIN(tst_filterexpression)
 #include "tst_filterexpression.moc"

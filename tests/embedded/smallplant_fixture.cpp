@@ -2,9 +2,11 @@
 
 #include "common/testdatabase.h"
 
+using namespace Qt::StringLiterals;
+
 void addSmallPlant(TestDatabase& db)
 {
-    db.exec(QStringLiteral(R"(
+    db.exec(uR"(
 INSERT INTO Таблица_Цеха (Код_Цеха, Цех, Цех_компл, Цех_клад) VALUES (1, '12', 'Комплекс 1', 'Кладовая 12'), (2, '14', NULL, NULL);
 INSERT INTO Таблица_Изг (Код_Цеха_Изг, Цех_Изг, Предприятие) VALUES (1, 'ИЦ', 'Инструментальный цех'), (2, 'Цех 40', NULL), (3, 'Цех 52', NULL);
 INSERT INTO Поставщики (КодПост, Кратко, Название) VALUES (1, 'МИК', 'ООО МИК'), (2, 'Норис', 'ООО Норис');
@@ -41,5 +43,5 @@ INSERT INTO Заявки_ИРК_специф (ID, КодЗаявки, Код_О�
     (3, 2, 1, 1, 6, 1, NULL),
     (4, 2, 1, 2, 2, 1, '2024-02-01'),
     (5, 4, 4, 1, 3, 1, '2024-03-01');
-)"));
+)"_s);
 }

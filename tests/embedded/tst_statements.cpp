@@ -9,7 +9,7 @@
 // through the connection on a fresh demo database, with the rows it returns or the effect it has.
 using namespace Qt::StringLiterals;
 
-class tst_Statements : public QObject
+class tst_statements : public QObject
 {
     Q_OBJECT
 private:
@@ -22,28 +22,27 @@ private:
 
     static QString userCheck(const QString& login)
     {
-        return QStringLiteral("SELECT dbo.Пользователи_Деф.*, dbo.Таблица_Цеха.Цех FROM  "
-                              "dbo.Пользователи_Деф LEFT OUTER JOIN  "
-                              "              dbo.Таблица_Цеха ON dbo.Пользователи_Деф.Код_Цеха = "
-                              "dbo.Таблица_Цеха.Код_Цеха WHERE "
-                              "(dbo.Пользователи_Деф.login = '") +
-               login + QStringLiteral("')");
+        return u"SELECT dbo.Пользователи_Деф.*, dbo.Таблица_Цеха.Цех FROM  "
+               "dbo.Пользователи_Деф LEFT OUTER JOIN  "
+               "              dbo.Таблица_Цеха ON dbo.Пользователи_Деф.Код_Цеха = "
+               "dbo.Таблица_Цеха.Код_Цеха WHERE "
+               "(dbo.Пользователи_Деф.login = '"_s +
+               login + u"')"_s;
     }
 
     static QString searchStatement(const QString& workshop)
     {
-        return QStringLiteral(
-                   "SELECT TOP (100) PERCENT dbo.Таблица_Оснастка.Код_Оснастки, dbo.Таблица_Оснастка.Цех, "
-                   "dbo.Таблица_Оснастка.Обозначение,                dbo.Таблица_Оснастка.Наименование, "
-                   "dbo.Таблица_Оснастка.Примечания, dbo.View_Izg_max_date.Цех_Изг FROM  "
-                   "dbo.Таблица_Оснастка LEFT "
-                   "OUTER JOIN                dbo.View_Izg_max_date ON dbo.Таблица_Оснастка.Код_Оснастки = "
-                   "dbo.View_Izg_max_date.Код_Оснастки GROUP BY dbo.Таблица_Оснастка.Код_Оснастки, "
-                   "dbo.Таблица_Оснастка.Цех, dbo.Таблица_Оснастка.Обозначение, "
-                   "dbo.Таблица_Оснастка.Наименование,    "
-                   "            dbo.Таблица_Оснастка.Примечания, dbo.View_Izg_max_date.Цех_Изг HAVING "
-                   "(dbo.Таблица_Оснастка.Цех = '") +
-               workshop + QStringLiteral("') ORDER BY dbo.Таблица_Оснастка.Обозначение");
+        return u"SELECT TOP (100) PERCENT dbo.Таблица_Оснастка.Код_Оснастки, dbo.Таблица_Оснастка.Цех, "
+               "dbo.Таблица_Оснастка.Обозначение,                dbo.Таблица_Оснастка.Наименование, "
+               "dbo.Таблица_Оснастка.Примечания, dbo.View_Izg_max_date.Цех_Изг FROM  "
+               "dbo.Таблица_Оснастка LEFT "
+               "OUTER JOIN                dbo.View_Izg_max_date ON dbo.Таблица_Оснастка.Код_Оснастки = "
+               "dbo.View_Izg_max_date.Код_Оснастки GROUP BY dbo.Таблица_Оснастка.Код_Оснастки, "
+               "dbo.Таблица_Оснастка.Цех, dbo.Таблица_Оснастка.Обозначение, "
+               "dbo.Таблица_Оснастка.Наименование,    "
+               "            dbo.Таблица_Оснастка.Примечания, dbo.View_Izg_max_date.Цех_Изг HAVING "
+               "(dbo.Таблица_Оснастка.Цех = '"_s +
+               workshop + u"') ORDER BY dbo.Таблица_Оснастка.Обозначение"_s;
     }
 
 private Q_SLOTS:
@@ -63,37 +62,30 @@ private Q_SLOTS:
                                        "(SELECT min(КодЗаявки) FROM View_Заявки WHERE ЗаявкаУтвЦехом = 0 AND "
                                        "КодЗаявки IN (SELECT КодЗаявки FROM Заявки_ИРК_специф))");
         const QString openNumber =
-            m_reference
-                ->value(QStringLiteral("SELECT НомерЗаявки FROM Заявки_ИРК WHERE КодЗаявки = ?"), {open})
+            m_reference->value(u"SELECT НомерЗаявки FROM Заявки_ИРК WHERE КодЗаявки = ?"_s, {open})
                 .toString();
         const QString lastLine =
-            m_reference
-                ->value(QStringLiteral("SELECT max(ID) FROM Заявки_ИРК_специф WHERE КодЗаявки = ?"), {open})
+            m_reference->value(u"SELECT max(ID) FROM Заявки_ИРК_специф WHERE КодЗаявки = ?"_s, {open})
                 .toString();
         const QString ordered = code("SELECT min(КодЗаявки) FROM View_Заявки WHERE no_del = 1");
         const QString linkedItem = code("SELECT min(Код_Оснастки) FROM ДСЕ_Оснастка WHERE Приоритетное = 1");
         const QString links =
-            m_reference
-                ->value(QStringLiteral("SELECT count(*) FROM ДСЕ_Оснастка WHERE Код_Оснастки = ?"),
-                        {linkedItem})
+            m_reference->value(u"SELECT count(*) FROM ДСЕ_Оснастка WHERE Код_Оснастки = ?"_s, {linkedItem})
                 .toString();
         const QString period = code("SELECT min(ID) FROM Период_ТипОсн");
         const QString months =
-            m_reference->value(QStringLiteral("SELECT КолМесяцев FROM Период_ТипОсн WHERE ID = ?"), {period})
-                .toString();
+            m_reference->value(u"SELECT КолМесяцев FROM Период_ТипОсн WHERE ID = ?"_s, {period}).toString();
         const QString firstSigner =
             code("SELECT min(ФИО) FROM Подписи_Заявки WHERE Роль = 1 AND Код_Цеха = 1");
         const QString year = QString::number(QDate::currentDate().year());
 
-        QTest::newRow("user check") << userCheck(QStringLiteral("irk12")) << 1 << u"Цех"_s << u"12"_s;
+        QTest::newRow("user check") << userCheck(u"irk12"_s) << 1 << u"Цех"_s << u"12"_s;
         QTest::newRow("user check, other letter case")
-            << userCheck(QStringLiteral("IRK12")) << 1 << u"Призн_ИРК"_s << u"True"_s;
+            << userCheck(u"IRK12"_s) << 1 << u"Призн_ИРК"_s << u"True"_s;
         QTest::newRow("user check, apostrophe doubled")
-            << userCheck(QStringLiteral("o''connor")) << 1 << u"login"_s << u"o'connor"_s;
-        QTest::newRow("user check, no workshop")
-            << userCheck(QStringLiteral("nocex")) << 1 << u"Цех"_s << QString();
-        QTest::newRow("user check, unknown")
-            << userCheck(QStringLiteral("nobody")) << 0 << QString() << QString();
+            << userCheck(u"o''connor"_s) << 1 << u"login"_s << u"o'connor"_s;
+        QTest::newRow("user check, no workshop") << userCheck(u"nocex"_s) << 1 << u"Цех"_s << QString();
+        QTest::newRow("user check, unknown") << userCheck(u"nobody"_s) << 0 << QString() << QString();
 
         QTest::newRow("all requests")
             << u"select * FROM  dbo.View_Заявки ORDER BY Год DESC, НомерЗаявки DESC"_s << 60 << u"Год"_s
@@ -170,7 +162,7 @@ private Q_SLOTS:
         QTest::newRow("add shortage line")
             << u"exec add_Заявка_Поз "_s + open + u","_s + linkedItem << -1
             << u"SELECT count(*) || '/' || max(Ном_пп) FROM Заявки_ИРК_специф WHERE КодЗаявки = "_s + open
-            << QStringLiteral("%1/%1").arg(openLines.toInt() + 1);
+            << u"%1/%1"_s.arg(openLines.toInt() + 1);
         QTest::newRow("tooling search") << searchStatement(u"12"_s) << 400 << u"Цех"_s << u"12"_s;
 
         QTest::newRow("manufacturers")
@@ -227,5 +219,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(tst_Statements)
+QTEST_APPLESS_MAIN(tst_statements)
 #include "tst_statements.moc"

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 // Every character 1.5 mm wide whatever the font, lines 4 mm apart, so that a test can work out every break
 // and every height by hand. Breaks like the real measurer: between words, inside a word wider than the line,
 // at '\n'; blanks at a wrap vanish.
@@ -30,7 +32,7 @@ struct RequestFormData
 
     struct Line
     {
-        QString name = QStringLiteral("Фреза концевая");
+        QString name = u"Фреза концевая"_s;
         QVariant cost = 100.0;
         QVariant due = QDate(2024, 3, 12);
     };

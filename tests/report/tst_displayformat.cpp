@@ -10,7 +10,7 @@ namespace {
 const QString nbsp = QString(QChar(0x00A0));
 }
 
-class DisplayFormatTest : public QObject
+class tst_displayformat : public QObject
 {
     Q_OBJECT
 
@@ -23,7 +23,7 @@ private Q_SLOTS:
     void shouldRejectUnreadableNumericFormat();
 };
 
-void DisplayFormatTest::shouldFormatValues_data()
+void tst_displayformat::shouldFormatValues_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QVariant>("value");
@@ -53,7 +53,7 @@ void DisplayFormatTest::shouldFormatValues_data()
     QTest::newRow("plain date") << QString() << QVariant(QDate(2024, 12, 31)) << u"31.12.2024"_s;
 }
 
-void DisplayFormatTest::shouldFormatValues()
+void tst_displayformat::shouldFormatValues()
 {
     QFETCH(QString, format);
     QFETCH(QVariant, value);
@@ -61,7 +61,7 @@ void DisplayFormatTest::shouldFormatValues()
     QCOMPARE(DisplayFormat::parse(format).apply(value), expected);
 }
 
-void DisplayFormatTest::shouldScaleExactly_data()
+void tst_displayformat::shouldScaleExactly_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<qint64>("kopecks");
@@ -72,14 +72,14 @@ void DisplayFormatTest::shouldScaleExactly_data()
     QTest::newRow("large int") << QVariant(qint64(90000000000)) << qint64(9000000000000);
 }
 
-void DisplayFormatTest::shouldScaleExactly()
+void tst_displayformat::shouldScaleExactly()
 {
     QFETCH(QVariant, value);
     QFETCH(qint64, kopecks);
     QCOMPARE(toScaledInteger(value, 2), std::optional<qint64>(kopecks));
 }
 
-void DisplayFormatTest::shouldFormatSumsInKopecks()
+void tst_displayformat::shouldFormatSumsInKopecks()
 {
     // 0.1 + 0.2 summed as doubles is 0.30000000000000004; in kopecks it is 30.
     QCOMPARE(DisplayFormat::parse(u"%2.2m"_s).applyToCents(10 + 20), u"0,30 ₽"_s.replace(u' ', nbsp));
@@ -87,10 +87,10 @@ void DisplayFormatTest::shouldFormatSumsInKopecks()
     QCOMPARE(DisplayFormat::parse(u"%2.2n"_s).applyToCents(0), u"0,00"_s);
 }
 
-void DisplayFormatTest::shouldRejectUnreadableNumericFormat()
+void tst_displayformat::shouldRejectUnreadableNumericFormat()
 {
     QVERIFY_THROWS_EXCEPTION(ReportError, DisplayFormat::parse(u"%2.2q"_s));
 }
 
-QTEST_APPLESS_MAIN(DisplayFormatTest)
+QTEST_APPLESS_MAIN(tst_displayformat)
 #include "tst_displayformat.moc"

@@ -27,7 +27,7 @@ QStringList texts(const QList<PageItem>& items)
 
 } // namespace
 
-class ReportLayoutTest : public QObject
+class tst_reportlayout : public QObject
 {
     Q_OBJECT
 
@@ -42,7 +42,7 @@ private Q_SLOTS:
     void shouldMoveHeaderWithItsFirstRowAndCutRowTallerThanPage();
 };
 
-void ReportLayoutTest::shouldPrintRequestWithOneLine()
+void tst_reportlayout::shouldPrintRequestWithOneLine()
 {
     RequestFormData data;
     data.addLines(1);
@@ -81,7 +81,7 @@ void ReportLayoutTest::shouldPrintRequestWithOneLine()
     QCOMPARE(footer.first().text(), u"1"_s);
 }
 
-void ReportLayoutTest::shouldGrowEveryCellOfAWrappedRow()
+void tst_reportlayout::shouldGrowEveryCellOfAWrappedRow()
 {
     RequestFormData data;
     data.addLines(1);
@@ -103,7 +103,7 @@ void ReportLayoutTest::shouldGrowEveryCellOfAWrappedRow()
     QCOMPARE(itemsOf(page, u"MasterData1"_s, 2).first().rect.top(), 70.0 + height);
 }
 
-void ReportLayoutTest::shouldPaginate_data()
+void tst_reportlayout::shouldPaginate_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<QList<int>>("rowsPerPage");
@@ -115,7 +115,7 @@ void ReportLayoutTest::shouldPaginate_data()
     QTest::newRow("page filled to the last millimetre") << 61 << QList<int>{25, 36, 0} << 3;
 }
 
-void ReportLayoutTest::shouldPaginate()
+void tst_reportlayout::shouldPaginate()
 {
     QFETCH(int, lines);
     QFETCH(QList<int>, rowsPerPage);
@@ -146,7 +146,7 @@ void ReportLayoutTest::shouldPaginate()
     QCOMPARE(summaries, 1);
 }
 
-void ReportLayoutTest::shouldSumCostsInKopecks()
+void tst_reportlayout::shouldSumCostsInKopecks()
 {
     RequestFormData data;
     // Whatever kind the column comes as: doubles that do not add up exactly, a decimal text rounded half
@@ -168,7 +168,7 @@ void ReportLayoutTest::shouldSumCostsInKopecks()
              QStringList({u"Итого:  "_s, u"1 236,87 ₽"_s.replace(u' ', nbsp), u" с НДС"_s}));
 }
 
-void ReportLayoutTest::shouldPrintHeaderAndZeroTotalWithoutLines()
+void tst_reportlayout::shouldPrintHeaderAndZeroTotalWithoutLines()
 {
     const RequestFormData data;
     const ReportPage page = layoutForm(data).pages.first();
@@ -179,7 +179,7 @@ void ReportLayoutTest::shouldPrintHeaderAndZeroTotalWithoutLines()
     QCOMPARE(summary.at(1).text(), u"0,00 ₽"_s.replace(u' ', nbsp));
 }
 
-void ReportLayoutTest::shouldRefuseFieldThatTheDataLacks()
+void tst_reportlayout::shouldRefuseFieldThatTheDataLacks()
 {
     RequestFormData data;
     QStringList withoutCost = data.lines.fieldNames();
@@ -199,7 +199,7 @@ void ReportLayoutTest::shouldRefuseFieldThatTheDataLacks()
     QVERIFY2(noSource.contains(u"источник данных «frxDBDataset_za» не передан"_s), qPrintable(noSource));
 }
 
-void ReportLayoutTest::shouldMoveHeaderWithItsFirstRowAndCutRowTallerThanPage()
+void tst_reportlayout::shouldMoveHeaderWithItsFirstRowAndCutRowTallerThanPage()
 {
     // A 50 mm page with 40 mm of room: the title leaves 12 mm, enough for the header but not for its row.
     const ReportTemplate report = parseTemplate(R"(<report version="1">
@@ -228,5 +228,5 @@ void ReportLayoutTest::shouldMoveHeaderWithItsFirstRowAndCutRowTallerThanPage()
     QCOMPARE(rowsOn(document.pages[3]), QList<int>{2});
 }
 
-QTEST_APPLESS_MAIN(ReportLayoutTest)
+QTEST_APPLESS_MAIN(tst_reportlayout)
 #include "tst_reportlayout.moc"

@@ -36,7 +36,7 @@ RequestFormData sampleRequest(int lineCount)
 
 } // namespace
 
-class ReportOutputTest : public QObject
+class tst_reportoutput : public QObject
 {
     Q_OBJECT
 
@@ -50,7 +50,7 @@ private Q_SLOTS:
     void shouldOpenThePreviewOnTheFirstPage();
 };
 
-void ReportOutputTest::shouldExportTheFormToPdf_data()
+void tst_reportoutput::shouldExportTheFormToPdf_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("pages");
@@ -58,7 +58,7 @@ void ReportOutputTest::shouldExportTheFormToPdf_data()
     QTest::newRow("request_three_pages") << 70 << 3;
 }
 
-void ReportOutputTest::shouldExportTheFormToPdf()
+void tst_reportoutput::shouldExportTheFormToPdf()
 {
     QFETCH(int, lines);
     QFETCH(int, pages);
@@ -84,7 +84,7 @@ void ReportOutputTest::shouldExportTheFormToPdf()
              "the page is not 290 × 210 mm");
 }
 
-void ReportOutputTest::shouldShowEveryFixedTextWholeWithRealFonts()
+void tst_reportoutput::shouldShowEveryFixedTextWholeWithRealFonts()
 {
     // Measured with the real fonts, no label of the form loses a line to its cell's height, and a one-line
     // row keeps its 5 mm.
@@ -113,7 +113,7 @@ void ReportOutputTest::shouldShowEveryFixedTextWholeWithRealFonts()
         QCOMPARE(cell.rect.height(), 5.0);
 }
 
-void ReportOutputTest::shouldSelectThePagesOfARange_data()
+void tst_reportoutput::shouldSelectThePagesOfARange_data()
 {
     QTest::addColumn<QString>("ranges");
     QTest::addColumn<QList<int>>("indexes");
@@ -124,14 +124,14 @@ void ReportOutputTest::shouldSelectThePagesOfARange_data()
     QTest::newRow("beyond the document") << u"4-6"_s << QList<int>{};
 }
 
-void ReportOutputTest::shouldSelectThePagesOfARange()
+void tst_reportoutput::shouldSelectThePagesOfARange()
 {
     QFETCH(QString, ranges);
     QFETCH(QList<int>, indexes);
     QCOMPARE(pagesToPrint(3, QPageRanges::fromString(ranges)), indexes);
 }
 
-void ReportOutputTest::shouldNameTheFileThatCannotBeWritten()
+void tst_reportoutput::shouldNameTheFileThatCannotBeWritten()
 {
     const RequestFormData data = sampleRequest(2);
     const ReportDocument document = buildReport(requestFormTemplatePath(), data.sources());
@@ -146,7 +146,7 @@ void ReportOutputTest::shouldNameTheFileThatCannotBeWritten()
     }
 }
 
-void ReportOutputTest::shouldOpenThePreviewOnTheFirstPage()
+void tst_reportoutput::shouldOpenThePreviewOnTheFirstPage()
 {
     const RequestFormData data = sampleRequest(70);
     ReportDocument document = buildReport(requestFormTemplatePath(), data.sources());
@@ -159,5 +159,5 @@ void ReportOutputTest::shouldOpenThePreviewOnTheFirstPage()
     QVERIFY(dialog.defaultPdfPath().endsWith(u"/Заявка № 245.pdf"_s));
 }
 
-QTEST_MAIN(ReportOutputTest)
+QTEST_MAIN(tst_reportoutput)
 #include "tst_reportoutput.moc"

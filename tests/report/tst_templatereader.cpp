@@ -23,7 +23,7 @@ const ReportObject* objectWithText(const ReportBand& band, const QString& text)
 
 } // namespace
 
-class TemplateReaderTest : public QObject
+class tst_templatereader : public QObject
 {
     Q_OBJECT
 
@@ -37,14 +37,14 @@ private Q_SLOTS:
     void shouldNameTheMissingFile();
 };
 
-void TemplateReaderTest::shouldReadTheRequestForm_data()
+void tst_templatereader::shouldReadTheRequestForm_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("form") << requestFormTemplatePath();
     QTest::newRow("debug copy") << debugRequestFormTemplatePath();
 }
 
-void TemplateReaderTest::shouldReadTheRequestForm()
+void tst_templatereader::shouldReadTheRequestForm()
 {
     QFETCH(QString, path);
     const ReportTemplate form = readTemplateFile(path);
@@ -108,7 +108,7 @@ void TemplateReaderTest::shouldReadTheRequestForm()
                 ->autoWidth);
 }
 
-void TemplateReaderTest::shouldSplitTextIntoExpressions_data()
+void tst_templatereader::shouldSplitTextIntoExpressions_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<TextSegment>>("segments");
@@ -130,14 +130,14 @@ void TemplateReaderTest::shouldSplitTextIntoExpressions_data()
                                                        {K::PageNumber, {}, {}, {}, {}}};
 }
 
-void TemplateReaderTest::shouldSplitTextIntoExpressions()
+void tst_templatereader::shouldSplitTextIntoExpressions()
 {
     QFETCH(QString, text);
     QFETCH(QList<TextSegment>, segments);
     QCOMPARE(parseTextExpression(text), segments);
 }
 
-void TemplateReaderTest::shouldRejectBrokenTemplates_data()
+void tst_templatereader::shouldRejectBrokenTemplates_data()
 {
     QTest::addColumn<QByteArray>("body"); // what follows the <page> line, which is line 2
     QTest::addColumn<QString>("expected");
@@ -164,7 +164,7 @@ void TemplateReaderTest::shouldRejectBrokenTemplates_data()
         << u"нет закрывающей скобки"_s;
 }
 
-void TemplateReaderTest::shouldRejectBrokenTemplates()
+void tst_templatereader::shouldRejectBrokenTemplates()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
@@ -175,7 +175,7 @@ void TemplateReaderTest::shouldRejectBrokenTemplates()
     QVERIFY2(error.contains(expected), qPrintable(error));
 }
 
-void TemplateReaderTest::shouldNameTheMissingFile()
+void tst_templatereader::shouldNameTheMissingFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Нет/Печать_Заявки.xml"_s);
@@ -183,5 +183,5 @@ void TemplateReaderTest::shouldNameTheMissingFile()
     QCOMPARE(error, u"Не найден файл шаблона отчёта: %1"_s.arg(QDir::toNativeSeparators(path)));
 }
 
-QTEST_APPLESS_MAIN(TemplateReaderTest)
+QTEST_APPLESS_MAIN(tst_templatereader)
 #include "tst_templatereader.moc"

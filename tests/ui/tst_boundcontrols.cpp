@@ -11,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 // Controls bound to the current row of the fixture's tool list.
-class BoundControlsTest : public QObject
+class tst_boundcontrols : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -27,7 +27,7 @@ private:
     Dataset m_tools;
 };
 
-void BoundControlsTest::lineEditFollowsTheRowAndStartsEditOnTheFirstKeystroke()
+void tst_boundcontrols::lineEditFollowsTheRowAndStartsEditOnTheFirstKeystroke()
 {
     DbLineEdit name;
     name.bind(&m_tools, u"Обозначение"_s);
@@ -58,7 +58,7 @@ void BoundControlsTest::lineEditFollowsTheRowAndStartsEditOnTheFirstKeystroke()
     QCOMPARE(name.text(), u"сверло Б"_s);
 }
 
-void BoundControlsTest::checkBoxWritesUnlessReadOnly()
+void tst_boundcontrols::checkBoxWritesUnlessReadOnly()
 {
     DbCheckBox approved(u"Заявка Утверждена Цехом"_s);
     approved.bind(&m_tools, u"Утв"_s);
@@ -73,7 +73,7 @@ void BoundControlsTest::checkBoxWritesUnlessReadOnly()
     QCOMPARE(m_tools.value(u"Утв"_s), QVariant(false));
 }
 
-void BoundControlsTest::suggestionBoxStoresPickedOrTypedText()
+void tst_boundcontrols::suggestionBoxStoresPickedOrTypedText()
 {
     Dataset reasons;
     reasons.openWith({{u"Причина"_s, FieldKind::Text}}, {{u"Износ"_s}, {u"Поломка"_s}});
@@ -96,7 +96,7 @@ void BoundControlsTest::suggestionBoxStoresPickedOrTypedText()
     QCOMPARE(box.currentText(), u"Брак"_s);
 }
 
-void BoundControlsTest::lookupBoxStoresTheKeyAndMovesTheList()
+void tst_boundcontrols::lookupBoxStoresTheKeyAndMovesTheList()
 {
     Dataset makers;
     makers.openWith(
@@ -126,7 +126,7 @@ void BoundControlsTest::lookupBoxStoresTheKeyAndMovesTheList()
     QCOMPARE(m_tools.value(u"Цена"_s), QVariant(20.0));
 }
 
-void BoundControlsTest::dateFieldCanBeEmpty()
+void tst_boundcontrols::dateFieldCanBeEmpty()
 {
     DateField date;
     date.bind(&m_tools, u"Дата"_s);
@@ -144,5 +144,5 @@ void BoundControlsTest::dateFieldCanBeEmpty()
     QVERIFY(m_tools.value(u"Дата"_s).isNull());
 }
 
-QTEST_MAIN(BoundControlsTest)
+QTEST_MAIN(tst_boundcontrols)
 #include "tst_boundcontrols.moc"

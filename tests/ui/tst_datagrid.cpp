@@ -1,5 +1,5 @@
-#include "common/scripted.h"
 #include "common/columntexts.h"
+#include "common/scripted.h"
 #include "common/testoutput.h"
 #include "db/dberror.h"
 #include "ui/datagrid.h"
@@ -55,7 +55,7 @@ QString keysText(const QList<Dataset::SortKey>& keys)
 } // namespace
 
 // Drives a grid as a user would, on the five-row tool list of the fixture.
-class DataGridTest : public QObject
+class tst_datagrid : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -67,6 +67,7 @@ private Q_SLOTS:
     void filterRowAppliesAfterAPauseOrAtOnceOnEnter();
     void filterRowCombinesWithTheDatasetFilter();
     void refusedConditionTintsItsEditorWithoutAMessage();
+    void filterDroppedByAReopenIsShown();
     void marksSurviveSortAndFilterAndReadInScreenOrder();
     void clickBesideTheCheckBoxSelectsTheRow();
     void currentRowAndCursorStayTheSame();
@@ -105,7 +106,7 @@ private:
     std::unique_ptr<DataGrid> m_grid;
 };
 
-void DataGridTest::init()
+void tst_datagrid::init()
 {
     m_messages = std::make_unique<ScriptedMessages>();
     m_services = std::make_unique<ScopedServices>(Services{m_messages.get(), nullptr});
@@ -127,14 +128,14 @@ void DataGridTest::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
 }
 
-void DataGridTest::cleanup()
+void tst_datagrid::cleanup()
 {
     m_grid.reset();
     m_dataset.reset();
     m_services.reset();
 }
 
-void DataGridTest::clickTitle(int field, Qt::KeyboardModifiers modifiers)
+void tst_datagrid::clickTitle(int field, Qt::KeyboardModifiers modifiers)
 {
     GridHeader* header = m_grid->titleHeader();
     const QRect section(header->sectionViewportPosition(field), 0, header->sectionSize(field),
@@ -142,13 +143,13 @@ void DataGridTest::clickTitle(int field, Qt::KeyboardModifiers modifiers)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, section.center());
 }
 
-void DataGridTest::clickCell(int row, int field)
+void tst_datagrid::clickCell(int row, int field)
 {
     const QRect cell = m_grid->visualRect(m_grid->model()->index(row, field));
     QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
-void DataGridTest::titleClicksSortTheRows_data()
+void tst_datagrid::titleClicksSortTheRows_data()
 {
     QTest::addColumn<QStringList>("clicks"); // field numbers, "^" for Ctrl
     QTest::addColumn<QString>("keys");
@@ -163,7 +164,7 @@ void DataGridTest::titleClicksSortTheRows_data()
         << QStringList{u"2"_s, u"^1"_s, u"4"_s} << u"4+"_s << u"3,5,2,1,4"_s;
 }
 
-void DataGridTest::titleClicksSortTheRows()
+void tst_datagrid::titleClicksSortTheRows()
 {
     QFETCH(QStringList, clicks);
     QFETCH(QString, keys);
@@ -177,7 +178,7 @@ void DataGridTest::titleClicksSortTheRows()
     QCOMPARE(columnTexts(*m_grid->model(), Code), codes);
 }
 
-void DataGridTest::filterRowAppliesAfterAPauseOrAtOnceOnEnter()
+void tst_datagrid::filterRowAppliesAfterAPauseOrAtOnceOnEnter()
 {
     QLineEdit* name = m_grid->titleHeader()->filterEditor(Name);
     QVERIFY(name && name->isVisible());
@@ -197,7 +198,7 @@ void DataGridTest::filterRowAppliesAfterAPauseOrAtOnceOnEnter()
     QVERIFY(name->text().isEmpty());
 }
 
-void DataGridTest::filterRowCombinesWithTheDatasetFilter()
+void tst_datagrid::filterRowCombinesWithTheDatasetFilter()
 {
     m_dataset->setFilterText(u"(Цена < 200)"_s);
     m_dataset->setFiltered(true);
@@ -206,7 +207,7 @@ void DataGridTest::filterRowCombinesWithTheDatasetFilter()
     QCOMPARE(columnTexts(*m_grid->model(), Name), u"Фреза А"_s);
 }
 
-void DataGridTest::refusedConditionTintsItsEditorWithoutAMessage()
+void tst_datagrid::refusedConditionTintsItsEditorWithoutAMessage()
 {
     QLineEdit* price = m_grid->titleHeader()->filterEditor(Price);
     fixture::type(price, u">abc"_s);
@@ -222,7 +223,21 @@ void DataGridTest::refusedConditionTintsItsEditorWithoutAMessage()
     QVERIFY(price->toolTip().isEmpty());
 }
 
-void DataGridTest::marksSurviveSortAndFilterAndReadInScreenOrder()
+void tst_datagrid::filterDroppedByAReopenIsShown()
+{
+    m_dataset->setFilterText(u"Цена > 100"_s);
+    m_dataset->setFiltered(true);
+    QCOMPARE(columnTexts(*m_dataset), u"1,3"_s);
+    // The same grid reopened on rows without the filtered field: every row shows, and the user is told.
+    m_dataset->openWith({{u"Код"_s, FieldKind::Integer}, {u"Обозначение"_s, FieldKind::Text}},
+                        {{1, u"А"_s}, {2, u"Б"_s}});
+    QCOMPARE(m_dataset->recordCount(), 2);
+    QCOMPARE(m_messages->shown().size(), 1);
+    QVERIFY2(m_messages->shown().first().text.startsWith(u"Условие отбора «Цена > 100» снято: "_s),
+             qPrintable(m_messages->shown().first().text));
+}
+
+void tst_datagrid::marksSurviveSortAndFilterAndReadInScreenOrder()
 {
     GridIndicator* indicator = m_grid->indicator();
     m_dataset->setCurrentRow(0);
@@ -258,7 +273,7 @@ void DataGridTest::marksSurviveSortAndFilterAndReadInScreenOrder()
     QCOMPARE(m_grid->markedCount(), 0);
 }
 
-void DataGridTest::clickBesideTheCheckBoxSelectsTheRow()
+void tst_datagrid::clickBesideTheCheckBoxSelectsTheRow()
 {
     GridIndicator* indicator = m_grid->indicator();
     const QRect box = indicator->checkBoxRect(2);
@@ -267,7 +282,7 @@ void DataGridTest::clickBesideTheCheckBoxSelectsTheRow()
     QCOMPARE(m_grid->markedCount(), 0);
 }
 
-void DataGridTest::currentRowAndCursorStayTheSame()
+void tst_datagrid::currentRowAndCursorStayTheSame()
 {
     m_dataset->setCurrentRow(3);
     QCOMPARE(m_grid->currentIndex().row(), 3);
@@ -287,7 +302,7 @@ void DataGridTest::currentRowAndCursorStayTheSame()
     QCOMPARE(m_grid->currentIndex().row(), m_dataset->currentRow());
 }
 
-void DataGridTest::ctrlFOpensTheFindDialog()
+void tst_datagrid::ctrlFOpensTheFindDialog()
 {
     m_grid->setFocus();
     QTest::keyClick(m_grid.get(), Qt::Key_F, Qt::ControlModifier);
@@ -305,7 +320,7 @@ void DataGridTest::ctrlFOpensTheFindDialog()
     QCOMPARE(m_dataset->currentRow(), 2); // nothing further down
 }
 
-void DataGridTest::findNextSearchesAsAsked_data()
+void tst_datagrid::findNextSearchesAsAsked_data()
 {
     QTest::addColumn<int>("from");
     QTest::addColumn<QString>("text");
@@ -323,7 +338,7 @@ void DataGridTest::findNextSearchesAsAsked_data()
     QTest::newRow("hidden columns are not searched") << 0 << u"5"_s << -1 << true << true << -1;
 }
 
-void DataGridTest::findNextSearchesAsAsked()
+void tst_datagrid::findNextSearchesAsAsked()
 {
     QFETCH(int, from);
     QFETCH(QString, text);
@@ -337,7 +352,7 @@ void DataGridTest::findNextSearchesAsAsked()
     QCOMPARE(m_grid->currentIndex().row(), m_dataset->currentRow());
 }
 
-void DataGridTest::editingACellWritesToTheDatasetsEditState_data()
+void tst_datagrid::editingACellWritesToTheDatasetsEditState_data()
 {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("typed");
@@ -348,7 +363,7 @@ void DataGridTest::editingACellWritesToTheDatasetsEditState_data()
     QTest::newRow("bad date keeps the value") << int(Date) << u"31.02.2025"_s << QVariant(QDate(2024, 1, 15));
 }
 
-void DataGridTest::editingACellWritesToTheDatasetsEditState()
+void tst_datagrid::editingACellWritesToTheDatasetsEditState()
 {
     QFETCH(int, field);
     QFETCH(QString, typed);
@@ -373,7 +388,7 @@ void DataGridTest::editingACellWritesToTheDatasetsEditState()
     QVERIFY(m_grid->model()->flags(m_grid->model()->index(1, Price)) & Qt::ItemIsEditable);
 }
 
-void DataGridTest::keyHookRunsBeforeTheGridAndMayLetTheKeyGoOn()
+void tst_datagrid::keyHookRunsBeforeTheGridAndMayLetTheKeyGoOn()
 {
     QList<int> seen;
     // As the lines grid does: Down saves the edited line first, then moves on.
@@ -402,7 +417,7 @@ void DataGridTest::keyHookRunsBeforeTheGridAndMayLetTheKeyGoOn()
     QCOMPARE(m_messages->texts(), QStringList{u"Строка не сохранена"_s});
 }
 
-void DataGridTest::ctrlDeleteDeletesOnlyWhenSwitchedOn_data()
+void tst_datagrid::ctrlDeleteDeletesOnlyWhenSwitchedOn_data()
 {
     QTest::addColumn<bool>("switchedOn");
     QTest::addColumn<int>("answer");
@@ -412,7 +427,7 @@ void DataGridTest::ctrlDeleteDeletesOnlyWhenSwitchedOn_data()
     QTest::newRow("on, cancelled") << true << int(QMessageBox::Cancel) << u"1,2,3,4,5"_s;
 }
 
-void DataGridTest::ctrlDeleteDeletesOnlyWhenSwitchedOn()
+void tst_datagrid::ctrlDeleteDeletesOnlyWhenSwitchedOn()
 {
     QFETCH(bool, switchedOn);
     QFETCH(int, answer);
@@ -429,7 +444,7 @@ void DataGridTest::ctrlDeleteDeletesOnlyWhenSwitchedOn()
         QCOMPARE(m_messages->shown().first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
 }
 
-void DataGridTest::sortAndFilterKeepColumnStateAndCursor()
+void tst_datagrid::sortAndFilterKeepColumnStateAndCursor()
 {
     QAbstractItemModelTester tester(m_grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_grid->setFitWidths(false);
@@ -464,7 +479,7 @@ void DataGridTest::sortAndFilterKeepColumnStateAndCursor()
     QCOMPARE(m_grid->currentIndex().row(), m_dataset->currentRow());
 }
 
-void DataGridTest::fittedWidthsFillTheViewportAndKeepTheUsersResize()
+void tst_datagrid::fittedWidthsFillTheViewportAndKeepTheUsersResize()
 {
     m_grid->setFitWidths(true);
     GridHeader* header = m_grid->titleHeader();
@@ -499,7 +514,7 @@ void DataGridTest::fittedWidthsFillTheViewportAndKeepTheUsersResize()
     QCOMPARE(sum(widths()) - header->sectionSize(Approved), m_grid->viewport()->width());
 }
 
-void DataGridTest::filterEditorsFollowTheirSections_data()
+void tst_datagrid::filterEditorsFollowTheirSections_data()
 {
     QTest::addColumn<QString>("operation");
     for (const char* operation :
@@ -507,7 +522,7 @@ void DataGridTest::filterEditorsFollowTheirSections_data()
         QTest::newRow(operation) << QString::fromLatin1(operation);
 }
 
-void DataGridTest::filterEditorsFollowTheirSections()
+void tst_datagrid::filterEditorsFollowTheirSections()
 {
     QFETCH(QString, operation);
     m_grid->setFitWidths(false);
@@ -540,7 +555,7 @@ void DataGridTest::filterEditorsFollowTheirSections()
     }
 }
 
-void DataGridTest::upperTitleSpansAdjacentColumns_data()
+void tst_datagrid::upperTitleSpansAdjacentColumns_data()
 {
     QTest::addColumn<bool>("dateBesidePrice");
     QTest::addColumn<bool>("hidePrice");
@@ -557,7 +572,7 @@ void DataGridTest::upperTitleSpansAdjacentColumns_data()
     QTest::newRow("two-level titles off") << false << false << false << int(Name) << 1 << 1;
 }
 
-void DataGridTest::upperTitleSpansAdjacentColumns()
+void tst_datagrid::upperTitleSpansAdjacentColumns()
 {
     QFETCH(bool, dateBesidePrice);
     QFETCH(bool, hidePrice);
@@ -575,7 +590,7 @@ void DataGridTest::upperTitleSpansAdjacentColumns()
     QCOMPARE(header->upperRun(field), qMakePair(first, last));
 }
 
-void DataGridTest::titlesWrapAtBlanks_data()
+void tst_datagrid::titlesWrapAtBlanks_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("widthOf"); // the room is the width of this text
@@ -599,7 +614,7 @@ void DataGridTest::titlesWrapAtBlanks_data()
     QTest::newRow("empty") << QString() << u"Период"_s << 3 << QStringList{QString()};
 }
 
-void DataGridTest::titlesWrapAtBlanks()
+void tst_datagrid::titlesWrapAtBlanks()
 {
     QFETCH(QString, text);
     QFETCH(QString, widthOf);
@@ -619,7 +634,7 @@ void DataGridTest::titlesWrapAtBlanks()
     QCOMPARE(wrapped.complete, complete);
 }
 
-void DataGridTest::multiLineTitlesShowWholeTitlesAndKeepTheFilterRowBelow_data()
+void tst_datagrid::multiLineTitlesShowWholeTitlesAndKeepTheFilterRowBelow_data()
 {
     QTest::addColumn<QString>("title");   // of the date column
     QTest::addColumn<QString>("widthOf"); // the date column is narrowed to fit this text
@@ -641,7 +656,7 @@ void DataGridTest::multiLineTitlesShowWholeTitlesAndKeepTheFilterRowBelow_data()
         << date << u"создания"_s << false << false << u"resize"_s << 1;
 }
 
-void DataGridTest::multiLineTitlesShowWholeTitlesAndKeepTheFilterRowBelow()
+void tst_datagrid::multiLineTitlesShowWholeTitlesAndKeepTheFilterRowBelow()
 {
     QFETCH(QString, title);
     QFETCH(QString, widthOf);
@@ -710,7 +725,7 @@ void DataGridTest::multiLineTitlesShowWholeTitlesAndKeepTheFilterRowBelow()
     QCOMPARE(header->viewport()->height(), upperBand + oneLine);
 }
 
-void DataGridTest::fittedColumnsKeepTheirTitleWordsWhole()
+void tst_datagrid::fittedColumnsKeepTheirTitleWordsWhole()
 {
     GridHeader* header = m_grid->titleHeader();
     m_grid->gridModel()->setTitle(Date, u"Сумма ФактОстаток и Заказано"_s);
@@ -728,7 +743,7 @@ void DataGridTest::fittedColumnsKeepTheirTitleWordsWhole()
     QCOMPARE(sum, m_grid->viewport()->width());
 }
 
-void DataGridTest::checkBoxSitsInTheMiddleOfItsCell()
+void tst_datagrid::checkBoxSitsInTheMiddleOfItsCell()
 {
     m_dataset->setCurrentRow(4); // rows 0 (ticked) and 1 (not ticked) drawn plainly
     for (int row : {0, 1}) {
@@ -762,7 +777,7 @@ void DataGridTest::checkBoxSitsInTheMiddleOfItsCell()
     QCOMPARE(m_dataset->value(Approved), QVariant(true));
 }
 
-void DataGridTest::cellPainterIsAskedOnlyForPaintedCells()
+void tst_datagrid::cellPainterIsAskedOnlyForPaintedCells()
 {
     fixture::openNumbered(*m_dataset, 10000);
     int calls = 0;
@@ -777,7 +792,7 @@ void DataGridTest::cellPainterIsAskedOnlyForPaintedCells()
     QVERIFY2(highest < 30, qPrintable(QString::number(highest)));
 }
 
-void DataGridTest::toolTipsShowOnlyTextThatDoesNotFit()
+void tst_datagrid::toolTipsShowOnlyTextThatDoesNotFit()
 {
     m_grid->setFitWidths(false);
     GridHeader* header = m_grid->titleHeader();
@@ -794,7 +809,7 @@ void DataGridTest::toolTipsShowOnlyTextThatDoesNotFit()
     QCOMPARE(tipAt(header->viewport(), shortTitle), QString());
 }
 
-void DataGridTest::typingSearchesTheCurrentColumn()
+void tst_datagrid::typingSearchesTheCurrentColumn()
 {
     m_grid->setIncrementalSearch(true);
     clickCell(0, Name);
@@ -805,7 +820,7 @@ void DataGridTest::typingSearchesTheCurrentColumn()
     QCOMPARE(m_grid->viewport()->findChild<QLineEdit*>(), nullptr); // read-only: no editor opened
 }
 
-void DataGridTest::picture()
+void tst_datagrid::picture()
 {
     fixture::openNumbered(*m_dataset, 40);
     m_grid->setColumns({{.field = u"Код"_s, .width = 40, .visible = false},
@@ -837,5 +852,5 @@ void DataGridTest::picture()
     qInfo("grid picture: %s", qPrintable(path));
 }
 
-QTEST_MAIN(DataGridTest)
+QTEST_MAIN(tst_datagrid)
 #include "tst_datagrid.moc"

@@ -9,7 +9,7 @@ using Columns = QList<columnfit::Column>;
 using Keys = QList<Dataset::SortKey>;
 
 // The pure rules behind a grid: proportional widths and what title clicks do to the sort.
-class GridLogicTest : public QObject
+class tst_gridlogic : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -19,7 +19,7 @@ private Q_SLOTS:
     void titleClicksChangeTheSortKeys();
 };
 
-void GridLogicTest::fitFillsTheWidthWithinMaxima_data()
+void tst_gridlogic::fitFillsTheWidthWithinMaxima_data()
 {
     QTest::addColumn<int>("available");
     QTest::addColumn<Columns>("columns");
@@ -58,7 +58,7 @@ void GridLogicTest::fitFillsTheWidthWithinMaxima_data()
         << QList<int>{0, 119, 40, 156, 118, 61, 59, 60, 60, 72, 60, 58, 61, 0, 76};
 }
 
-void GridLogicTest::fitFillsTheWidthWithinMaxima()
+void tst_gridlogic::fitFillsTheWidthWithinMaxima()
 {
     QFETCH(int, available);
     QFETCH(Columns, columns);
@@ -79,7 +79,7 @@ void GridLogicTest::fitFillsTheWidthWithinMaxima()
         QCOMPARE(sum, available);
 }
 
-void GridLogicTest::titleClicksChangeTheSortKeys_data()
+void tst_gridlogic::titleClicksChangeTheSortKeys_data()
 {
     QTest::addColumn<Keys>("before");
     QTest::addColumn<int>("field");
@@ -100,7 +100,7 @@ void GridLogicTest::titleClicksChangeTheSortKeys_data()
     QTest::newRow("ctrl click on an empty sort starts it") << Keys{} << 0 << true << Keys{{0, asc}};
 }
 
-void GridLogicTest::titleClicksChangeTheSortKeys()
+void tst_gridlogic::titleClicksChangeTheSortKeys()
 {
     QFETCH(Keys, before);
     QFETCH(int, field);
@@ -109,5 +109,5 @@ void GridLogicTest::titleClicksChangeTheSortKeys()
     QCOMPARE(gridsort::afterTitleClick(before, field, ctrl), after);
 }
 
-QTEST_APPLESS_MAIN(GridLogicTest)
+QTEST_APPLESS_MAIN(tst_gridlogic)
 #include "tst_gridlogic.moc"

@@ -28,7 +28,7 @@ QString enabledButtons(const RecordNavigator& navigator)
 }
 } // namespace
 
-class RecordNavigatorTest : public QObject
+class tst_recordnavigator : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -40,7 +40,7 @@ private Q_SLOTS:
     void deleteAsksOnlyWhenTold();
 };
 
-void RecordNavigatorTest::buttonsCarryTheirHintsAndCanBeHidden()
+void tst_recordnavigator::buttonsCarryTheirHintsAndCanBeHidden()
 {
     RecordNavigator navigator;
     QCOMPARE(navigator.button(Button::PriorPage)->toolTip(), u"Предыдущая страница"_s);
@@ -53,7 +53,7 @@ void RecordNavigatorTest::buttonsCarryTheirHintsAndCanBeHidden()
     QVERIFY(!navigator.button(Button::PriorPage)->isVisible());
 }
 
-void RecordNavigatorTest::buttonsDisableWhereTheyCannotAct_data()
+void tst_recordnavigator::buttonsDisableWhereTheyCannotAct_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("enabled");
@@ -68,7 +68,7 @@ void RecordNavigatorTest::buttonsDisableWhereTheyCannotAct_data()
     QTest::newRow("read-only") << u"readonly"_s << u"first pgup prior next pgdn last save filter"_s;
 }
 
-void RecordNavigatorTest::buttonsDisableWhereTheyCannotAct()
+void tst_recordnavigator::buttonsDisableWhereTheyCannotAct()
 {
     QFETCH(QString, situation);
     QFETCH(QString, enabled);
@@ -90,7 +90,7 @@ void RecordNavigatorTest::buttonsDisableWhereTheyCannotAct()
     QCOMPARE(enabledButtons(navigator), enabled);
 }
 
-void RecordNavigatorTest::pagesAreTwentyRows()
+void tst_recordnavigator::pagesAreTwentyRows()
 {
     Dataset dataset;
     fixture::openNumbered(dataset, 50);
@@ -109,7 +109,7 @@ void RecordNavigatorTest::pagesAreTwentyRows()
     QCOMPARE(dataset.currentRow(), 49);
 }
 
-void RecordNavigatorTest::bookmarkReturnsToItsRow()
+void tst_recordnavigator::bookmarkReturnsToItsRow()
 {
     Dataset dataset;
     fixture::openNumbered(dataset, 50);
@@ -127,7 +127,7 @@ void RecordNavigatorTest::bookmarkReturnsToItsRow()
     QVERIFY(!navigator.button(Button::GotoBookmark)->isEnabled());
 }
 
-void RecordNavigatorTest::deleteAsksOnlyWhenTold()
+void tst_recordnavigator::deleteAsksOnlyWhenTold()
 {
     ScriptedMessages messages;
     ScopedServices scoped({&messages, nullptr});
@@ -148,5 +148,5 @@ void RecordNavigatorTest::deleteAsksOnlyWhenTold()
     QCOMPARE(messages.shown(), QList<Message>{expected});
 }
 
-QTEST_MAIN(RecordNavigatorTest)
+QTEST_MAIN(tst_recordnavigator)
 #include "tst_recordnavigator.moc"

@@ -17,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-class UiServicesTest : public QObject
+class tst_uiservices : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -34,7 +34,7 @@ private Q_SLOTS:
     void scriptedRunnerActsInsideTheDialog();
 };
 
-void UiServicesTest::shouldConvertStoredColours_data()
+void tst_uiservices::shouldConvertStoredColours_data()
 {
     QTest::addColumn<quint32>("stored");
     QTest::addColumn<QColor>("expected");
@@ -45,14 +45,14 @@ void UiServicesTest::shouldConvertStoredColours_data()
     QTest::newRow("black") << 0u << QColor(0, 0, 0);
 }
 
-void UiServicesTest::shouldConvertStoredColours()
+void tst_uiservices::shouldConvertStoredColours()
 {
     QFETCH(quint32, stored);
     QFETCH(QColor, expected);
     QCOMPARE(ui::colorFromBgr(stored), expected);
 }
 
-void UiServicesTest::shouldScalePixelsFrom120Dpi_data()
+void tst_uiservices::shouldScalePixelsFrom120Dpi_data()
 {
     QTest::addColumn<int>("designed");
     QTest::addColumn<int>("logical");
@@ -62,14 +62,14 @@ void UiServicesTest::shouldScalePixelsFrom120Dpi_data()
     QTest::newRow("rounds down") << 63 << 50;    // 50.4
 }
 
-void UiServicesTest::shouldScalePixelsFrom120Dpi()
+void tst_uiservices::shouldScalePixelsFrom120Dpi()
 {
     QFETCH(int, designed);
     QFETCH(int, logical);
     QCOMPARE(ui::px(designed), logical);
 }
 
-void UiServicesTest::shouldFallBackToInstalledFonts()
+void tst_uiservices::shouldFallBackToInstalledFonts()
 {
     const QFont font = ui::designFont(u"Tahoma"_s, 15, true);
     QCOMPARE(font.pixelSize(), 12);
@@ -80,7 +80,7 @@ void UiServicesTest::shouldFallBackToInstalledFonts()
              qPrintable(family));
 }
 
-void UiServicesTest::scriptedMessagesRecordAndAnswer()
+void tst_uiservices::scriptedMessagesRecordAndAnswer()
 {
     ScriptedMessages messages;
     messages.enqueueAnswer(QMessageBox::No);
@@ -97,7 +97,7 @@ void UiServicesTest::scriptedMessagesRecordAndAnswer()
     QCOMPARE(messages.shown().at(0).title, QString()); // an empty title stays empty
 }
 
-void UiServicesTest::guardShowsTheErrorAndTheProgramGoesOn_data()
+void tst_uiservices::guardShowsTheErrorAndTheProgramGoesOn_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
@@ -106,7 +106,7 @@ void UiServicesTest::guardShowsTheErrorAndTheProgramGoesOn_data()
     QTest::newRow("anything else") << 2 << u"Неизвестная ошибка"_s;
 }
 
-void UiServicesTest::guardShowsTheErrorAndTheProgramGoesOn()
+void tst_uiservices::guardShowsTheErrorAndTheProgramGoesOn()
 {
     QFETCH(int, kind);
     QFETCH(QString, text);
@@ -130,7 +130,7 @@ void UiServicesTest::guardShowsTheErrorAndTheProgramGoesOn()
     QCOMPARE(messages.shown().size(), 1);
 }
 
-void UiServicesTest::guardedButtonSkipsTheRestOfItsHandler()
+void tst_uiservices::guardedButtonSkipsTheRestOfItsHandler()
 {
     ScriptedMessages messages;
     ScopedServices scoped({&messages, nullptr});
@@ -147,7 +147,7 @@ void UiServicesTest::guardedButtonSkipsTheRestOfItsHandler()
     QCOMPARE(messages.texts(), QStringList({u"Отказано"_s, u"Отказано"_s}));
 }
 
-void UiServicesTest::scopedServicesRestoreThePreviousOnes()
+void tst_uiservices::scopedServicesRestoreThePreviousOnes()
 {
     Messages* real = &messages();
     ScriptedMessages outer;
@@ -163,7 +163,7 @@ void UiServicesTest::scopedServicesRestoreThePreviousOnes()
     QCOMPARE(&messages(), real);
 }
 
-void UiServicesTest::scriptedRunnerActsInsideTheDialog()
+void tst_uiservices::scriptedRunnerActsInsideTheDialog()
 {
     QDialog dialog;
     dialog.setWindowTitle(u"Редактирование заявки"_s);
@@ -190,5 +190,5 @@ void UiServicesTest::scriptedRunnerActsInsideTheDialog()
     QCOMPARE(runner.titles(), QStringList({u"Редактирование заявки"_s, u"Редактирование заявки"_s}));
 }
 
-QTEST_MAIN(UiServicesTest)
+QTEST_MAIN(tst_uiservices)
 #include "tst_uiservices.moc"
