@@ -45,6 +45,8 @@ public:
     void moveRequestList(const std::function<void()>&) override {}
     void showRequestTab() override {}
     void focusRequestList() override {}
+    void ToolButton_red_spClick() override {}
+    void ToolButton_del_spClick() override {}
 
 private:
     Dataset m_list;

@@ -62,6 +62,11 @@ void TForm_GL::setDataModule(TDM& DM)
     m_requests->setDataModule(DM, [this]() -> TForm_Izg& { return Form_Izg(); });
 }
 
+void TForm_GL::setLineEditor(TForm_za_sp_R& Form_za_sp_R)
+{
+    m_requests->setLineEditor(Form_za_sp_R);
+}
+
 void TForm_GL::FormCreate()
 {
     m_requests->setUpForUser(m_user);

@@ -12,6 +12,7 @@ class RequestsTab;
 class ShortageTab;
 class TDM;
 class TForm_Izg;
+class TForm_za_sp_R;
 
 // The main window: it assembles the request tab and the shortage tab, the reference menu, and sets
 // both tabs up for the signed-in user. The tabs wire their own commands.
@@ -26,6 +27,8 @@ public:
 
     // The data module is created right after the main window; the windows that need it come later.
     void setDataModule(TDM& DM);
+    // The line editor comes last; the request tab's line commands use it.
+    void setLineEditor(TForm_za_sp_R& Form_za_sp_R);
 
     Connection& ADOConnection1() { return m_connection; }
     RequestsTab* TabSheet_za() const { return m_requests; }

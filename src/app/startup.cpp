@@ -6,6 +6,7 @@
 #include "deficit_site.h"
 #include "reference/datamodule.h"
 #include "requests/form_za_sp_r.h"
+#include "requests/requeststab.h"
 #include "session/platform.h"
 #include "session/unit1.h"
 #include "ui/guard.h"
@@ -56,7 +57,8 @@ int runProgram(const StartupEnvironment& environment)
         TForm_GL Form_GL(*ADOConnection1, Tek_polz());
         TDM DM(*ADOConnection1);
         Form_GL.setDataModule(DM);
-        TForm_za_sp_R Form_za_sp_R(Tek_polz(), &Form_GL);
+        TForm_za_sp_R Form_za_sp_R(Tek_polz(), DM, *ADOConnection1, *Form_GL.TabSheet_za(), &Form_GL);
+        Form_GL.setLineEditor(Form_za_sp_R);
         status = environment.eventLoop(Form_GL);
     });
     return finished ? status : 1;

@@ -485,6 +485,18 @@ bool Dataset::isModified() const
     return isEditing() && std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end();
 }
 
+QHash<QString, QVariant> Dataset::changedValues() const
+{
+    QHash<QString, QVariant> values;
+    if (!isEditing())
+        return values;
+    for (size_t f = 0; f < m_changed.size(); ++f) {
+        if (m_changed[f])
+            values.insert(m_fields[f].name, m_buffer[qsizetype(f)]);
+    }
+    return values;
+}
+
 void Dataset::edit()
 {
     requireWritable();

@@ -2,6 +2,7 @@
 
 #include "db/fieldkind.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -131,6 +132,9 @@ public:
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     // Whether the row being edited has changed values.
     bool isModified() const;
+    // The changed fields of the row being edited and their new values; empty when nothing changed.
+    // A window keeps them to type them in again when a save that included them was undone.
+    QHash<QString, QVariant> changedValues() const;
     void edit();
     void append();
     void post();

@@ -46,4 +46,9 @@ public:
     virtual void showRequestTab() = 0;
     // Give the keyboard focus to the request grid.
     virtual void focusRequestList() = 0;
+
+    // The line commands: edit the current line in the line editor, delete the current line. Both do
+    // nothing when the request has no lines.
+    virtual void ToolButton_red_spClick() = 0;
+    virtual void ToolButton_del_spClick() = 0;
 };

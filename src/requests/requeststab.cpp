@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "requests/approval.h"
+#include "requests/linecommands.h"
 #include "requests/requestcommands.h"
 #include "requests/requestprinter.h"
 #include "ui/boundcontrols.h"
@@ -97,6 +98,23 @@ void RequestsTab::setDataModule(TDM& DM, std::function<TForm_Izg&()> formIzg)
     m_commands = std::make_unique<RequestCommands>(*this, m_connection, DM, std::move(formIzg), m_user);
     ui::connectGuarded(ToolButton1, [this] { m_commands->ToolButton1Click(); });
     ui::connectGuarded(ToolButton_del_za, [this] { m_commands->ToolButton_del_zaClick(); });
+}
+
+void RequestsTab::setLineEditor(TForm_za_sp_R& Form_za_sp_R)
+{
+    m_lineCommands = std::make_unique<LineCommands>(*this, m_connection, Form_za_sp_R, m_user);
+}
+
+void RequestsTab::ToolButton_red_spClick()
+{
+    if (m_lineCommands)
+        m_lineCommands->ToolButton_red_spClick();
+}
+
+void RequestsTab::ToolButton_del_spClick()
+{
+    if (m_lineCommands)
+        m_lineCommands->ToolButton_del_spClick();
 }
 
 QString RequestsTab::requestStatement(const TTek_polz& user)

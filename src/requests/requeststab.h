@@ -10,6 +10,7 @@
 #include <memory>
 
 class ApprovalCommand;
+class LineCommands;
 class Connection;
 class DataGrid;
 class DbLabel;
@@ -23,6 +24,7 @@ class RecordNavigator;
 class RequestCommands;
 class TDM;
 class TForm_Izg;
+class TForm_za_sp_R;
 struct CellColours;
 
 // The request tab of the main window: the request list (upper grid), the lines of the current request
@@ -53,6 +55,8 @@ public:
     // The data module arrives after the main window: "Новая заявка" and "Удалить" work from then on.
     // formIzg gives the manufacturer window, created on its first use and shared with the directory.
     void setDataModule(TDM& DM, std::function<TForm_Izg&()> formIzg);
+    // The line editor is created after the data module; the line commands work from then on.
+    void setLineEditor(TForm_za_sp_R& Form_za_sp_R);
 
     // The request statement and the header caption for a user's role.
     static QString requestStatement(const TTek_polz& user);
@@ -74,6 +78,8 @@ public:
     void moveRequestList(const std::function<void()>& move) override;
     void showRequestTab() override;
     void focusRequestList() override;
+    void ToolButton_red_spClick() override;
+    void ToolButton_del_spClick() override;
 
     // Save a pending line edit, re-read the lines and return to the current line (no step).
     void BitBtn1Click();
@@ -97,6 +103,7 @@ private:
     TTek_polz m_user;
     std::unique_ptr<ApprovalCommand> m_approval;
     std::unique_ptr<RequestCommands> m_commands;
+    std::unique_ptr<LineCommands> m_lineCommands;
 
     QLabel* Panel_zag_za = nullptr;
     DataGrid* DBGridEh_za = nullptr;

@@ -14,6 +14,20 @@ void DbLineEdit::bind(Dataset* dataset, const QString& field)
     m_binding->bind(dataset, field);
 }
 
+FieldKind DbLineEdit::fieldKind() const
+{
+    const Dataset* dataset = m_binding->dataset();
+    const int field = dataset ? dataset->fieldIndex(m_binding->field()) : -1;
+    return field >= 0 ? dataset->field(field).kind : FieldKind::Text;
+}
+
+bool DbLineEdit::holdsValue() const
+{
+    bool ok = false;
+    fieldtext::fromText(text(), fieldKind(), &ok);
+    return ok || text().trimmed().isEmpty();
+}
+
 void DbLineEdit::refresh()
 {
     const Dataset* dataset = m_binding->dataset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/fieldkind.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,11 @@ public:
     explicit DbLineEdit(QWidget* parent = nullptr);
     void bind(Dataset* dataset, const QString& field);
     FieldBinding* binding() const { return m_binding; }
+    // The kind of the bound field (Text when unbound).
+    FieldKind fieldKind() const;
+    // Whether the text on screen is empty or a value of the field's kind, so that it has been
+    // written; text that does not parse stays on screen only.
+    bool holdsValue() const;
 
 private:
     void refresh();

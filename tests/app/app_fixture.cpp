@@ -12,6 +12,7 @@ AppFixture::AppFixture(TestDatabase::Content content) : db(content), m_services(
 
 AppFixture::~AppFixture()
 {
+    lineEditor.reset();
     dm.reset();
     gl.reset();
 }
@@ -22,6 +23,8 @@ void AppFixture::start(const TTek_polz& user)
     gl = std::make_unique<TForm_GL>(db.connection(), user);
     dm = std::make_unique<TDM>(db.connection());
     gl->setDataModule(*dm);
+    lineEditor = std::make_unique<TForm_za_sp_R>(user, *dm, db.connection(), *gl->TabSheet_za(), gl.get());
+    gl->setLineEditor(*lineEditor);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "session/unit1.h"
 #include "common/testdatabase.h"
 #include "reference/datamodule.h"
+#include "requests/form_za_sp_r.h"
 #include "ui/messages.h"
 #include "ui/modalrunner.h"
 #include "ui/services.h"
@@ -35,6 +36,7 @@ public:
     ScriptedModalRunner modals;
     std::unique_ptr<TForm_GL> gl;
     std::unique_ptr<TDM> dm;
+    std::unique_ptr<TForm_za_sp_R> lineEditor;
 
     Connection& connection() { return db.connection(); }
     QStringList log() const;

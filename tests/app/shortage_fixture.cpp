@@ -94,6 +94,16 @@ void FakeRequests::moveRequestList(const std::function<void()>& move)
     move();
 }
 
+void FakeRequests::ToolButton_red_spClick()
+{
+    calls.append(u"ToolButton_red_spClick"_s);
+}
+
+void FakeRequests::ToolButton_del_spClick()
+{
+    calls.append(u"ToolButton_del_spClick"_s);
+}
+
 void FakeRequests::focusRequestList()
 {
     calls.append(u"focusRequestList"_s);

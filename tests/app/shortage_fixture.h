@@ -57,6 +57,8 @@ public:
     void moveRequestList(const std::function<void()>& move) override;
     void showRequestTab() override;
     void focusRequestList() override;
+    void ToolButton_red_spClick() override;
+    void ToolButton_del_spClick() override;
 
     // The calls in order: "prov_utv", "ToolButton3Click", "reopenLines", "MemTableEh_zaAfterScroll",
     // "locateRequest 2", "showRequestTab".
