@@ -28,8 +28,6 @@ public:
 
     // The question that names the current request of a request list (empty places when it has none).
     static QString questionText(const Dataset& requestList);
-    // The command text of one call.
-    static QString callStatement(qint64 requestCode, qint64 toolingCode);
 
 private:
     Connection& m_connection;
