@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dberror.h"
+#include "db/rowsave.h"
 #include "reference/datamodule.h"
 #include "requests/requestoperations.h"
 #include "ui/boundcontrols.h"
@@ -344,32 +345,8 @@ void TForm_za_sp_R::saveLine()
     const qint64 request = ADODataSet_za_sp_R.value(u"КодЗаявки"_s).toLongLong();
     const qint64 id = ADODataSet_za_sp_R.value(u"ID"_s).toLongLong();
     const QString number = DBEdit_nn->text();
-    const QHash<QString, QVariant> typed = ADODataSet_za_sp_R.changedValues();
-    try {
-        inTransaction(m_connection, [&] {
-            if (ADODataSet_za_sp_R.isEditing())
-                ADODataSet_za_sp_R.post();
-            m_connection.exec(sortStatement(request, id, number));
-        });
-    } catch (...) {
-        retype(typed);
-        throw;
-    }
-}
-
-void TForm_za_sp_R::retype(const QHash<QString, QVariant>& typed)
-{
-    if (ADODataSet_za_sp_R.isEditing())
-        return; // the save itself was refused: the row still holds what was typed
-    try {
-        ADODataSet_za_sp_R.close();
-        ADODataSet_za_sp_R.open();
-        ADODataSet_za_sp_R.edit();
-        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
-            ADODataSet_za_sp_R.setValue(it.key(), it.value());
-    } catch (const DbError&) {
-        // The first error is the one to show; this one would only hide it.
-    }
+    postTogether(ADODataSet_za_sp_R, m_connection,
+                 [&] { m_connection.exec(sortStatement(request, id, number)); });
 }
 
 void TForm_za_sp_R::BitBtn2Click()

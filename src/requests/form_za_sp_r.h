@@ -67,8 +67,6 @@ private:
     QWidget* buildButtons();
     // Saves the line and renumbers in one transaction; on failure the typed values are put back.
     void saveLine();
-    // After an undone save: the line as stored, in edit mode again, with the typed values.
-    void retype(const QHash<QString, QVariant>& typed);
 
     TTek_polz m_user;
     TDM& m_dm;

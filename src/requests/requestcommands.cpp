@@ -4,6 +4,7 @@
 #include "db/dataset.h"
 #include "reference/datamodule.h"
 #include "reference/form_izg.h"
+#include "requests/form_red_za.h"
 #include "requests/requestoperations.h"
 #include "ui/messages.h"
 #include "ui/modalrunner.h"
@@ -12,9 +13,10 @@
 using namespace Qt::StringLiterals;
 
 RequestCommands::RequestCommands(RequestOperations& requests, Connection& ADOConnection1, TDM& DM,
-                                 std::function<TForm_Izg&()> formIzg, const TTek_polz& user)
+                                 std::function<TForm_Izg&()> formIzg, std::function<void()> openToolingSearch,
+                                 const TTek_polz& user, QWidget* dialogParent)
     : m_requests(requests), m_connection(ADOConnection1), m_dm(DM), m_formIzg(std::move(formIzg)),
-      m_user(user)
+      m_openToolingSearch(std::move(openToolingSearch)), m_user(user), m_dialogParent(dialogParent)
 {}
 
 QString RequestCommands::deleteStatement(qint64 code)
@@ -68,4 +70,18 @@ void RequestCommands::ToolButton_del_zaClick()
     m_connection.exec(deleteStatement(code));
     m_requests.reopenRequestList();
     m_requests.locateRequest(shownAfterwards);
+}
+
+void RequestCommands::ToolButton_RedClick()
+{
+    if (m_requests.prov_utv())
+        return;
+    const Dataset& list = m_requests.requestList();
+    if (!list.isOpen() || list.isEmpty())
+        return;
+    const qint64 code = m_requests.currentRequestCode();
+    // A fresh window at every opening, so that it starts from its layout.
+    TForm_Red_za editor(m_dm, m_connection, m_requests, m_openToolingSearch, m_dialogParent);
+    editor.openHeader(code);
+    modalRunner().run(editor);
 }

@@ -9,15 +9,17 @@ class Connection;
 class RequestOperations;
 class TDM;
 class TForm_Izg;
+class QWidget;
 
 // "Новая заявка" and "Удалить" of the request toolbar.
 class RequestCommands
 {
 public:
     // formIzg gives the manufacturer window, created on its first use and shared with the directory;
-    // new requests belong to the user's workshop.
+    // openToolingSearch shows the tooling search window; new requests belong to the user's workshop.
     RequestCommands(RequestOperations& requests, Connection& ADOConnection1, TDM& DM,
-                    std::function<TForm_Izg&()> formIzg, const TTek_polz& user);
+                    std::function<TForm_Izg&()> formIzg, std::function<void()> openToolingSearch,
+                    const TTek_polz& user, QWidget* dialogParent);
 
     // Creates a request through the stored procedure add_Заявку; returns its КодЗаявки as the
     // database gives it (0 or less: none was created). Refreshes nothing, shows nothing.
@@ -26,6 +28,9 @@ public:
     void ToolButton1Click();
     // Deletes the current request unless it is protected or approved, after a question.
     void ToolButton_del_zaClick();
+    // Opens a fresh header editor on the current request unless it is approved; nothing opens for an
+    // empty list.
+    void ToolButton_RedClick();
 
     static QString deleteStatement(qint64 code);
 
@@ -34,5 +39,7 @@ private:
     Connection& m_connection;
     TDM& m_dm;
     std::function<TForm_Izg&()> m_formIzg;
+    std::function<void()> m_openToolingSearch;
     TTek_polz m_user;
+    QWidget* m_dialogParent;
 };

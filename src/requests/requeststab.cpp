@@ -5,10 +5,13 @@
 #include "requests/linecommands.h"
 #include "requests/requestcommands.h"
 #include "requests/requestprinter.h"
+#include "search/form_find_o.h"
 #include "ui/boundcontrols.h"
 #include "ui/datagrid.h"
 #include "ui/guard.h"
+#include "ui/modalrunner.h"
 #include "ui/recordnavigator.h"
+#include "ui/services.h"
 #include "ui/toolbaricons.h"
 #include "ui/uihelpers.h"
 
@@ -41,22 +44,6 @@ void styleHeader(QWidget* header)
     palette.setColor(QPalette::WindowText, maroon);
     header->setPalette(palette);
     header->setFont(ui::designFont(u"Tahoma"_s, 15, true));
-}
-
-QToolButton* toolButton(const QString& caption, const QString& hint, const QIcon& icon)
-{
-    auto* button = new QToolButton;
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setIcon(icon);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIconSize(QSize(16, 16));
-    // The caption under the picture needs its full line, whatever the fallback font's height.
-    button->setFixedSize(std::max(ui::px(100), button->sizeHint().width()),
-                         std::max(ui::px(41), button->sizeHint().height()));
-    // Framed on all four sides, as the request toolbar's buttons are.
-    button->setAutoRaise(false);
-    return button;
 }
 
 QWidget* separator()
@@ -95,14 +82,23 @@ void RequestsTab::connectToolbar()
 
 void RequestsTab::setDataModule(TDM& DM, std::function<TForm_Izg&()> formIzg)
 {
-    m_commands = std::make_unique<RequestCommands>(*this, m_connection, DM, std::move(formIzg), m_user);
+    m_commands = std::make_unique<RequestCommands>(
+        *this, m_connection, DM, std::move(formIzg), [this] { openToolingSearch(); }, m_user, this);
     ui::connectGuarded(ToolButton1, [this] { m_commands->ToolButton1Click(); });
+    ui::connectGuarded(ToolButton_Red, [this] { m_commands->ToolButton_RedClick(); });
     ui::connectGuarded(ToolButton_del_za, [this] { m_commands->ToolButton_del_zaClick(); });
 }
 
 void RequestsTab::setLineEditor(TForm_za_sp_R& Form_za_sp_R)
 {
     m_lineCommands = std::make_unique<LineCommands>(*this, m_connection, Form_za_sp_R, m_user);
+}
+
+void RequestsTab::openToolingSearch()
+{
+    if (!m_toolingSearch)
+        m_toolingSearch = new TForm_find_o(m_connection, *this, this);
+    modalRunner().run(*m_toolingSearch);
 }
 
 void RequestsTab::ToolButton_red_spClick()
@@ -281,13 +277,16 @@ QWidget* RequestsTab::buildToolbar()
                                        RecordNavigator::Button::Next, RecordNavigator::Button::Last});
     cxDBNavigator2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    ToolButton1 = toolButton(u"Новая заявка"_s, u"Новая заявка"_s, toolbaricons::newRequest());
+    ToolButton1 =
+        toolbaricons::button(u"Новая заявка"_s, u"Новая заявка"_s, toolbaricons::newRequest(), 100, 41);
     ToolButton1->setObjectName(u"ToolButton1"_s);
-    ToolButton_Red = toolButton(u"Изменить"_s, u"Редактировать заявку"_s, toolbaricons::edit());
+    ToolButton_Red =
+        toolbaricons::button(u"Изменить"_s, u"Редактировать заявку"_s, toolbaricons::edit(), 100, 41);
     ToolButton_Red->setObjectName(u"ToolButton_Red"_s);
-    ToolButton_del_za = toolButton(u"Удалить"_s, u"Удалить заявку"_s, toolbaricons::remove());
+    ToolButton_del_za =
+        toolbaricons::button(u"Удалить"_s, u"Удалить заявку"_s, toolbaricons::remove(), 100, 41);
     ToolButton_del_za->setObjectName(u"ToolButton_del_za"_s);
-    ToolButton3 = toolButton(u"Обновить"_s, u"Обновить"_s, toolbaricons::refresh());
+    ToolButton3 = toolbaricons::button(u"Обновить"_s, u"Обновить"_s, toolbaricons::refresh(), 100, 41);
     ToolButton3->setObjectName(u"ToolButton3"_s);
 
     BitBtn_utv = new QPushButton(u"Утвердить заявку"_s);

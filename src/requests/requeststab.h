@@ -24,6 +24,7 @@ class RecordNavigator;
 class RequestCommands;
 class TDM;
 class TForm_Izg;
+class TForm_find_o;
 class TForm_za_sp_R;
 struct CellColours;
 
@@ -83,6 +84,8 @@ public:
 
     // Save a pending line edit, re-read the lines and return to the current line (no step).
     void BitBtn1Click();
+    // The tooling search window, created at its first opening and kept for the run, shown modally.
+    void openToolingSearch();
     // Key handling of the lines grid (Enter, Up, Down save and reload); true consumes the key.
     bool DBGridEh_za_spKeyDown(int key);
 
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<ApprovalCommand> m_approval;
     std::unique_ptr<RequestCommands> m_commands;
     std::unique_ptr<LineCommands> m_lineCommands;
+    TForm_find_o* m_toolingSearch = nullptr;
 
     QLabel* Panel_zag_za = nullptr;
     DataGrid* DBGridEh_za = nullptr;

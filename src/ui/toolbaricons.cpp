@@ -1,8 +1,12 @@
 #include "ui/toolbaricons.h"
 
+#include "ui/uihelpers.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 namespace toolbaricons {
@@ -93,6 +97,21 @@ QIcon printer()
         p.setPen(QPen(QColor(0, 160, 0), 2));
         p.drawPoint(QPointF(25, 16));
     });
+}
+
+QToolButton* button(const QString& caption, const QString& hint, const QIcon& icon, int width, int height)
+{
+    auto* button = new QToolButton;
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(16, 16));
+    // The caption under the picture needs its full line, whatever the fallback font's height.
+    button->setFixedSize(std::max(ui::px(width), button->sizeHint().width()),
+                         std::max(ui::px(height), button->sizeHint().height()));
+    button->setAutoRaise(false);
+    return button;
 }
 
 } // namespace toolbaricons

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "common/scripted.h"
 #include "app/form_gl.h"
-#include "session/unit1.h"
+#include "common/scripted.h"
 #include "common/testdatabase.h"
 #include "reference/datamodule.h"
 #include "requests/form_za_sp_r.h"
+#include "session/unit1.h"
 #include "ui/messages.h"
 #include "ui/modalrunner.h"
 #include "ui/services.h"

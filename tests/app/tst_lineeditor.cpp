@@ -1,6 +1,7 @@
 // The line editor and line deletion, through the request tab's line commands.
 
 #include "app_fixture.h"
+#include "requests_fixture.h"
 
 #include "common/testoutput.h"
 #include "common/widgets.h"
@@ -17,33 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Workshop 1 "12". Request 1 (№ 1, not approved) has lines 10, 11, 12 (items 1, 2, 3, numbered
-// 1, 2, 3); request 2 (№ 2, approved) has lines 20, 21; request 3 (№ 3) has none. Item 1 is used by
-// ДСЕ-1 (product И-100, the priority one), ДСЕ-2 (И-200) and ДСЕ-3 (И-100). Suppliers "Альфа" and
-// "Бета".
-void fillPlant(TestDatabase& db)
-{
-    db.exec(uR"(
-        INSERT INTO Таблица_Цеха (Код_Цеха, Цех) VALUES (1, '12');
-        INSERT INTO Таблица_Изг (Код_Цеха_Изг, Цех_Изг) VALUES (1, 'ИЦ');
-        INSERT INTO Поставщики (КодПост, Кратко, Название) VALUES (2, 'Бета', 'АО Бета'), (1, 'Альфа', 'ООО Альфа');
-        INSERT INTO Таблица_Типы_Оснастки (Код_Типа, Тип_Оснастки) VALUES (1, 'Фреза');
-        INSERT INTO Период_ТипОсн (Код_Типа, КолМесяцев) VALUES (1, 12);
-        INSERT INTO Таблица_Оснастка (Код_Оснастки, Код_Цеха, Цех, Код_Типа, Обозначение, Наименование)
-        VALUES (1, 1, '12', 1, 'А-1', 'Фреза концевая'), (2, 1, '12', 1, 'А-2', 'Фреза дисковая'),
-               (3, 1, '12', 1, 'А-3', 'Фреза торцевая');
-        INSERT INTO Изделия (Код_Изд, Усл_Обоз) VALUES (1, 'И-100'), (2, 'И-200');
-        INSERT INTO Таблица_ДСЕ (ID_DSE, ДСЕ, Код_Изд) VALUES (1, 'ДСЕ-1', 1), (2, 'ДСЕ-2', 2), (3, 'ДСЕ-3', 1);
-        INSERT INTO ДСЕ_Оснастка (ID_DSE, Код_Оснастки, Приоритетное) VALUES (1, 1, 1), (2, 1, 0), (3, 1, 0), (2, 2, 1);
-        INSERT INTO Заявки_ИРК (КодЗаявки, Код_Цеха, КодИзготовителя, Год, НомерЗаявки, ДатаЗаявки, ЗаявкаУтвЦехом)
-        VALUES (1, 1, 1, 2024, 1, '2024-02-01', 0), (2, 1, 1, 2024, 2, '2024-03-01', 1),
-               (3, 1, 1, 2024, 3, '2024-04-01', 0);
-        INSERT INTO Заявки_ИРК_специф (ID, КодЗаявки, Код_Оснастки, Ном_пп, КолЗаказ, КодДСЕ, Код_Изд)
-        VALUES (10, 1, 1, 1, 5, 1, 1), (11, 1, 2, 2, 4, 2, 2), (12, 1, 3, 3, 3, NULL, NULL),
-               (20, 2, 1, 1, 2, 1, 1), (21, 2, 2, 2, 1, NULL, NULL);
-    )"_s);
-}
 
 TTek_polz user(bool planning, bool admin)
 {
@@ -68,8 +42,6 @@ TTek_polz administrator()
     return user(false, true);
 }
 
-const QString approvalWarning =
-    u"Заявка уже утверждена в цехе!\rИзменение невозможно!\rСначала нужно снять отметку об утверждении."_s;
 const QString suppliers =
     u"SELECT TOP (100) PERCENT КодПост, Кратко, Название\r\nFROM  dbo.Поставщики\r\nORDER BY Кратко"_s;
 const QString lines1 = u"select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =1) ORDER BY Ном_пп"_s;
@@ -91,7 +63,7 @@ struct Program
 {
     explicit Program(const TTek_polz& signedIn, qint64 request = 1, qint64 line = 10)
     {
-        fillPlant(app.db);
+        requestsfixture::fillPlant(app.db);
         app.start(signedIn);
         app.selectRequest(request);
         if (line > 0)
@@ -117,14 +89,10 @@ struct Program
     AppFixture app{TestDatabase::Content::SchemaOnly};
 };
 
-void retype(QLineEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
 } // namespace
+
+using requestsfixture::approvalWarning;
+using requestsfixture::retype;
 
 class tst_lineeditor : public QObject
 {
@@ -206,7 +174,7 @@ private Q_SLOTS:
         if (opens) {
             QVERIFY(p.app.messages.shown().isEmpty());
         } else {
-            QCOMPARE(p.app.messages.texts(), QStringList{approvalWarning});
+            QCOMPARE(p.app.messages.texts(), QStringList{approvalWarning()});
             QCOMPARE(p.app.log(), QStringList());
         }
         QCOMPARE(p.app.db.value(u"SELECT COUNT(*) FROM Заявки_ИРК_специф WHERE КодЗаявки = 2"_s).toInt(), 2);
