@@ -4,7 +4,7 @@ set -euo pipefail
 
 deficit_packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl1-mesa-dev
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl1-mesa-dev qt6-translations-l10n
     libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     poppler-utils

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 
@@ -8,5 +9,6 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Дефицит"_s);
+    ui::installRussianTranslations(app);
     return runProgram();
 }

@@ -171,6 +171,17 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     return title(section);
 }
 
+void DatasetModel::presetFields(const QStringList& names)
+{
+    if (m_dataset->isOpen() || names == m_fieldNames)
+        return;
+    beginResetModel();
+    m_fieldNames = names;
+    m_columnCount = int(names.size());
+    m_rowCount = 0;
+    endResetModel();
+}
+
 void DatasetModel::setTitle(int field, const QString& title)
 {
     m_titles.insert(field, title);

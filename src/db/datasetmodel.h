@@ -35,6 +35,11 @@ public:
     // Column titles; a field without a title shows its name.
     void setTitle(int field, const QString& title);
     QString title(int field) const;
+    // The fields as views know them: the dataset's, or the last it had while it is closed.
+    const QStringList& fieldNames() const { return m_fieldNames; }
+    // Columns for a dataset that has not been opened yet, so that a view can show its titles before
+    // the first rows are read. Ignored while the dataset is open.
+    void presetFields(const QStringList& names);
     // Read-only for in-place editing (the dataset's own read-only marks count too).
     void setEditable(bool editable);
     bool isEditable() const { return m_editable; }

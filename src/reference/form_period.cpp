@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "ui/boundcontrols.h"
 #include "ui/datagrid.h"
+#include "ui/entrycheck.h"
 #include "ui/guard.h"
 #include "ui/modalrunner.h"
 #include "ui/services.h"
@@ -45,6 +46,9 @@ TForm_Period::TForm_Period(Connection& ADOConnection1, QWidget* parent)
     DBGridEh2->useListSwitches();
     DBGridEh2->setFilterRowVisible(true);
     DBGridEh2->setRecordNumbersVisible(true);
+    DBGridEh2->setColumnLinesToBottom(true);
+    // Titles wrap and keep their words whole, so "КолМесяцев" is never cut.
+    DBGridEh2->setMultiLineTitles(true);
 
     auto* bottom = new QWidget;
     bottom->setFixedHeight(ui::px(41));
@@ -166,6 +170,9 @@ TForm_Period_R::TForm_Period_R(Connection& ADOConnection1, TForm_Period& list, Q
 
 void TForm_Period_R::BitBtn1Click()
 {
+    // A box shows what would be stored: "12a" is no number of months, and nothing of it is written.
+    if (!ui::checkEntries({{DBEdit_months, u"Кол-во месяцев"_s}}))
+        return;
     // A refused change keeps the editor open with what was typed, so nothing is lost.
     if (ADODataSet_Period_R.isEditing() && !ui::guarded([this] { ADODataSet_Period_R.post(); }))
         return;

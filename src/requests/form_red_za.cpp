@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -262,6 +263,7 @@ void TForm_Red_za::buildLinesGrid()
     DBGridEh_za_sp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Lines are deleted only by "Удалить", which checks the approval first.
     DBGridEh_za_sp->setRowDeletion(DataGrid::RowDeletion::Off);
+    DBGridEh_za_sp->setKeyHook([this](QKeyEvent* event) { return linesGridKeyDown(m_requests, event->key()); });
 }
 
 QToolBar* TForm_Red_za::buildLineToolbar()

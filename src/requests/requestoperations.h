@@ -1,9 +1,10 @@
 #pragma once
 
+#include "db/dataset.h"
+
 #include <QtGlobal>
 #include <functional>
 
-class Dataset;
 
 // The operations of the request tab that the commands and the other windows call before and after
 // they change requests or lines. The request tab implements them. Each may throw DbError; only the
@@ -35,6 +36,8 @@ public:
     virtual void MemTableEh_zaAfterScroll() = 0;
     // Close and reopen the lines with their present statement.
     virtual void reopenLines() = 0;
+    // Save a pending line edit, re-read the lines and return to the current line (no step).
+    virtual void BitBtn1Click() = 0;
     // Close and reopen the request list (the step runs for its first row).
     virtual void reopenRequestList() = 0;
     // Locate the request list on a КодЗаявки (the step runs when the row changes); a code that no
@@ -52,3 +55,14 @@ public:
     virtual void ToolButton_red_spClick() = 0;
     virtual void ToolButton_del_spClick() = 0;
 };
+
+// The key rule of a lines grid with in-place editing (the request tab's and the header editor's):
+// Enter, Up and Down save a line that is being edited and re-read the lines; the key then takes its
+// ordinary effect in the grid (false: not consumed).
+inline bool linesGridKeyDown(RequestOperations& requests, int key)
+{
+    const bool savingKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (savingKey && requests.lines().isEditing())
+        requests.BitBtn1Click();
+    return false;
+}

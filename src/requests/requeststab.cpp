@@ -175,13 +175,20 @@ void RequestsTab::buildLayout()
     Splitter1->setObjectName(u"Splitter1"_s);
     Splitter1->setHandleWidth(ui::px(7));
     Splitter1->setChildrenCollapsible(false);
-    Splitter1->setStyleSheet(u"QSplitter::handle { background-color: %1; }"_s.arg(teal.name()));
+
     Splitter1->addWidget(Panel_za);
     Splitter1->addWidget(Panel_za_sp);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
     Splitter1->setSizes({ui::px(663 - 337), ui::px(337)});
-    Splitter1->handle(1)->setCursor(Qt::SizeVerCursor);
+    // The handle alone is coloured: a style sheet on the splitter itself would reach every control
+    // below it and override their own fonts and colours.
+    QSplitterHandle* handle = Splitter1->handle(1);
+    handle->setCursor(Qt::SizeVerCursor);
+    handle->setAutoFillBackground(true);
+    QPalette tealBackground = handle->palette();
+    tealBackground.setColor(QPalette::Window, teal);
+    handle->setPalette(tealBackground);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -323,6 +330,9 @@ QWidget* RequestsTab::buildToolbar()
     ToolBar1->addWidget(BitBtn_print_za);
     // A widget in a toolbar is shown and hidden through its action.
     m_debugPrintAction = ToolBar1->addWidget(BitBtn_test);
+    // Framed on all four sides: a toolbar makes the tool buttons it takes flat, so this comes after.
+    for (QToolButton* button : {ToolButton1, ToolButton_Red, ToolButton_del_za, ToolButton3})
+        button->setAutoRaise(false);
     return ToolBar1;
 }
 
@@ -529,13 +539,7 @@ void RequestsTab::BitBtn1Click()
 
 bool RequestsTab::DBGridEh_za_spKeyDown(int key)
 {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down) {
-        if (ADODataSet_za_sp.isEditing()) {
-            ADODataSet_za_sp.post();
-            BitBtn1Click();
-        }
-    }
-    return false; // the key then takes its ordinary effect
+    return linesGridKeyDown(*this, key);
 }
 
 void RequestsTab::DBGridEh_zaDrawColumnCell(int position, int, CellColours& colours) const

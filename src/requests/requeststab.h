@@ -82,8 +82,7 @@ public:
     void ToolButton_red_spClick() override;
     void ToolButton_del_spClick() override;
 
-    // Save a pending line edit, re-read the lines and return to the current line (no step).
-    void BitBtn1Click();
+    void BitBtn1Click() override;
     // The tooling search window, created at its first opening and kept for the run, shown modally.
     void openToolingSearch();
     // Key handling of the lines grid (Enter, Up, Down save and reload); true consumes the key.

@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 #include "ui/columnfit.h"
+#include "ui/entrycheck.h"
 #include "ui/gridheader.h"
 #include "ui/gridindicator.h"
 #include "ui/gridmodel.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -53,6 +56,8 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_header, &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &GridHeader::reposition);
     connect(m_indicator, &GridIndicator::markToggled, this, &DataGrid::marksChanged);
+    connect(m_delegate, &GridDelegate::editorKeyPressed, this, &DataGrid::finishEditByKey);
+    connect(m_delegate, &GridDelegate::invalidText, this, &DataGrid::keepInvalidText);
 
     m_typedReset.setSingleShot(true);
     m_typedReset.setInterval(1500);
@@ -69,7 +74,7 @@ void DataGrid::setDataset(Dataset* dataset)
     m_dataset = dataset;
     m_model = dataset ? new GridModel(dataset, this) : nullptr;
     m_marks.clear();
-    m_appliedColumnCount = -1;
+    m_appliedFields.clear();
     setModel(m_model);
     delete old;
     m_header->setDataset(dataset);
@@ -100,7 +105,7 @@ void DataGrid::setDataset(Dataset* dataset)
     connect(dataset, &Dataset::afterClose, this, dropMarks);
     // These run after the view's own handling of the same signals (connected in setModel).
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_model->columnCount() != m_appliedColumnCount)
+        if (m_model->fieldNames() != m_appliedFields)
             applyColumns();
         syncFromDataset();
     });
@@ -108,20 +113,23 @@ void DataGrid::setDataset(Dataset* dataset)
         m_header->viewport()->update();
         syncFromDataset();
     });
+    presetTitles();
     applyColumns();
     syncFromDataset();
 }
 
 int DataGrid::fieldOf(const QString& name) const
 {
-    return m_dataset ? m_dataset->fieldIndex(name) : -1;
+    if (!m_dataset)
+        return -1;
+    return m_dataset->isOpen() ? m_dataset->fieldIndex(name) : int(m_model->fieldNames().indexOf(name));
 }
 
 const GridColumn* DataGrid::columnOf(int field) const
 {
-    if (!m_dataset || field < 0 || field >= m_dataset->fieldCount())
+    if (!m_model || field < 0 || field >= m_model->fieldNames().size())
         return nullptr;
-    const QString& name = m_dataset->field(field).name;
+    const QString& name = m_model->fieldNames()[field];
     for (const GridColumn& column : m_columns) {
         if (column.field == name)
             return &column;
@@ -139,7 +147,18 @@ void DataGrid::setColumns(const QList<GridColumn>& columns)
 {
     m_columns = columns;
     m_weights.clear();
+    presetTitles();
     applyColumns();
+}
+
+void DataGrid::presetTitles()
+{
+    if (!m_model || m_dataset->isOpen() || m_columns.isEmpty())
+        return;
+    QStringList names;
+    for (const GridColumn& column : std::as_const(m_columns))
+        names << column.field;
+    m_model->presetFields(names);
 }
 
 void DataGrid::applyColumns()
@@ -147,7 +166,7 @@ void DataGrid::applyColumns()
     if (!m_model)
         return;
     const int count = m_model->columnCount();
-    m_appliedColumnCount = count;
+    m_appliedFields = m_model->fieldNames();
     if (count == 0)
         return;
     const QScopedValueRollback fitting(m_fitting, true);
@@ -161,8 +180,8 @@ void DataGrid::applyColumns()
     for (int field = 0; field < count; ++field) {
         const GridColumn* column = columnOf(field);
         const bool listed = column || m_columns.isEmpty();
-        if (column && !column->title.isEmpty())
-            m_model->setTitle(field, column->title);
+        // Every field's title is set again: the fields may stand elsewhere than last time.
+        m_model->setTitle(field, column ? column->title : QString());
         m_model->setFieldReadOnly(field, column && column->readOnly);
         m_delegate->setColumnBackground(field, column ? column->background : QColor());
         m_header->setSectionHidden(field, !listed || (column && !column->visible));
@@ -362,6 +381,34 @@ void DataGrid::setColumnsResizable(bool on)
     m_header->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
+void DataGrid::setColumnLinesToBottom(bool on)
+{
+    m_linesToBottom = on;
+    viewport()->update();
+}
+
+void DataGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (!m_linesToBottom || !showGrid() || !m_model)
+        return;
+    const int rows = m_model->rowCount();
+    const int top = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+    if (top >= viewport()->height())
+        return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    painter.setPen(QColor(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this))));
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (m_header->isSectionHidden(logical))
+            continue;
+        const int x = columnViewportPosition(logical) + columnWidth(logical) - 1;
+        painter.drawLine(x, top, x, viewport()->height());
+    }
+}
+
 void DataGrid::setCellPainter(CellPainter painter)
 {
     m_delegate->setCellPainter(std::move(painter));
@@ -426,6 +473,51 @@ void DataGrid::clearMarks()
     m_marks.clear();
     m_indicator->viewport()->update();
     Q_EMIT marksChanged();
+}
+
+void DataGrid::markAll()
+{
+    if (!m_dataset || !m_dataset->isOpen())
+        return;
+    m_marks.markAll(*m_dataset);
+    m_indicator->viewport()->update();
+    Q_EMIT marksChanged();
+}
+
+bool DataGrid::markingKey(QKeyEvent* event)
+{
+    if (!m_indicator->marksEnabled() || !m_dataset || !m_dataset->isOpen())
+        return false;
+    const auto modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_Space && modifiers == Qt::NoModifier) {
+        if (m_dataset->currentRow() >= 0) {
+            const Dataset::RowId id = m_dataset->bookmark();
+            setMarked(id, !m_marks.isMarked(id));
+        }
+        return true;
+    }
+    if (event->key() == Qt::Key_A && modifiers == Qt::ControlModifier) {
+        markAll();
+        return true;
+    }
+    if (event->key() == Qt::Key_A && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        clearMarks();
+        return true;
+    }
+    return false;
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    if (m_indicator->marksEnabled()) {
+        menu.addAction(u"Отметить все"_s, QKeySequence(u"Ctrl+A"_s), this, &DataGrid::markAll);
+        menu.addAction(u"Снять все отметки"_s, QKeySequence(u"Ctrl+Shift+A"_s), this, &DataGrid::clearMarks);
+    }
+    if (m_findEnabled)
+        menu.addAction(u"Найти..."_s, QKeySequence::Find, this, [this] { showFindDialog(); });
+    if (!menu.isEmpty())
+        menu.exec(event->globalPos());
 }
 
 void DataGrid::setMarked(Dataset::RowId id, bool marked)
@@ -507,6 +599,8 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     const bool editing = state() == QAbstractItemView::EditingState;
+    if (!editing && markingKey(event))
+        return;
     if (!editing && event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
         if (m_rowDeletion == RowDeletion::Confirm)
             deleteCurrentRow();
@@ -525,6 +619,52 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+QString DataGrid::caption(int field) const
+{
+    if (const GridColumn* column = columnOf(field); column && !column->title.isEmpty())
+        return QString(column->title).replace(u'|', u' ');
+    return m_dataset && field >= 0 && field < m_dataset->fieldCount() ? m_dataset->field(field).name
+                                                                      : QString();
+}
+
+void DataGrid::finishEditByKey(QWidget* editor, int key, Qt::KeyboardModifiers modifiers)
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    const QModelIndex index = currentIndex();
+    if (!line || !index.isValid())
+        return;
+    if (!m_delegate->holdsValue(line->text(), index)) {
+        // The editor stays open with what was typed, and the row in editing.
+        ui::warnAboutEntry(
+            ui::kindProblem(caption(index.column()), line->text(), m_dataset->field(index.column()).kind));
+        line->setFocus();
+        return;
+    }
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    keyPressEvent(&press);
+}
+
+void DataGrid::keepInvalidText(const QModelIndex& index, const QString& text)
+{
+    const QPersistentModelIndex cell(index);
+    const int field = index.column();
+    // After the item view has finished closing the editor that reported it.
+    QTimer::singleShot(0, this, [this, cell, field, text] {
+        if (!m_dataset || !m_dataset->isOpen())
+            return;
+        ui::warnAboutEntry(ui::kindProblem(caption(field), text, m_dataset->field(field).kind));
+        if (!cell.isValid())
+            return;
+        setCurrentIndex(cell);
+        edit(cell);
+        if (auto* line = qobject_cast<QLineEdit*>(indexWidget(cell)))
+            line->setText(text);
+    });
 }
 
 void DataGrid::deleteCurrentRow()

@@ -35,9 +35,13 @@ struct GridColumn
 //  - the filter row's conditions go to Dataset::setFieldCondition, combined there with the
 //    dataset's own filter text; a condition the dataset refuses tints its editor.
 // Row marks (check boxes in the indicator column) are kept by row id; they are read in screen
-// order and only for rows that pass the filter. Opening the dataset again clears them.
+// order and only for rows that pass the filter. Opening the dataset again clears them. Besides a
+// click in a box (with Shift: the range from the box clicked last), Space toggles the current row's
+// mark, Ctrl+A marks every row that passes the filters and Ctrl+Shift+A clears every mark; the
+// context menu offers the last two.
 //
-// Fields not named in setColumns() are hidden; named ones are shown in the order given.
+// Fields not named in setColumns() are hidden; named ones are shown in the order given. Before its
+// dataset is first opened, the grid shows the titles of the columns it was given, without rows.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -96,6 +100,8 @@ public:
     void setColumnsResizable(bool on);
     void setIncrementalSearch(bool on) { m_incrementalSearch = on; }
     void setRowDeletion(RowDeletion deletion) { m_rowDeletion = deletion; }
+    // Column lines drawn down to the bottom of the grid, also below the last row.
+    void setColumnLinesToBottom(bool on);
 
     // Hooks.
     void setCellPainter(CellPainter painter);
@@ -111,6 +117,7 @@ public:
     QList<Dataset::RowId> markedRowIds() const;
     int markedCount() const;
     void clearMarks();
+    void markAll();
     void setMarked(Dataset::RowId id, bool marked);
     bool isMarked(Dataset::RowId id) const { return m_marks.isMarked(id); }
 
@@ -126,20 +133,33 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int fieldOf(const QString& name) const;
     const GridColumn* columnOf(int field) const;
     void applyColumns();
+    // The configured columns' titles while the dataset has never been opened.
+    void presetTitles();
     void applyEditability();
     void syncFromDataset();
     void onTitleClicked(int logical);
     void onFilterEdited(int logical, const QString& text);
     void onSectionResized(int logical, int oldSize, int newSize);
     void deleteCurrentRow();
+    // The marking keys (Space, Ctrl+A, Ctrl+Shift+A); true when the key was one of them.
+    bool markingKey(QKeyEvent* event);
+    // Enter, Up or Down in a cell editor: the typed text is checked and written first, the editor
+    // closed, and then the key is handled as if pressed on the grid (its key hook included).
+    void finishEditByKey(QWidget* editor, int key, Qt::KeyboardModifiers modifiers);
+    // A cell editor closed with a text that is no value of its field: say so and put the text back.
+    void keepInvalidText(const QModelIndex& index, const QString& text);
+    // The column's caption as the user reads it (for messages).
+    QString caption(int field) const;
     bool incrementalSearch(const QString& typed);
     int firstVisibleColumn() const;
     int maxWidthOf(int field) const;
@@ -152,7 +172,7 @@ private:
     RowMarks m_marks;
     QList<GridColumn> m_columns;
     QHash<int, double> m_weights; // by field, after a user's resize
-    int m_appliedColumnCount = -1;
+    QStringList m_appliedFields; // the model's fields when the columns were last applied
     bool m_fit = false;
     bool m_fitting = false;
     bool m_syncing = false;
@@ -161,6 +181,7 @@ private:
     bool m_resizable = true;
     bool m_incrementalSearch = false;
     RowDeletion m_rowDeletion = RowDeletion::Off;
+    bool m_linesToBottom = false;
     KeyHook m_keyHook;
     QPointer<FindDialog> m_findDialog;
     QString m_typed;

@@ -68,3 +68,13 @@ void DateField::mousePressEvent(QMouseEvent* event)
     if (isEmpty() && calendarWidget())
         calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
 }
+
+void DateField::focusOutEvent(QFocusEvent* event)
+{
+    if (!hasAcceptableInput() && !isEmpty()) {
+        // The base class would put the last valid date back without a word.
+        QWidget::focusOutEvent(event);
+        return;
+    }
+    QDateEdit::focusOutEvent(event);
+}

@@ -7,7 +7,8 @@ class FieldBinding;
 
 // A date field (dd.MM.yyyy) with a drop-down calendar that can also be empty: an empty value shows
 // no text; Delete or Backspace over the whole text empties it. Bound to a Date field of a
-// dataset's current row.
+// dataset's current row. A text that is not yet a date stays as typed when the field loses the
+// focus (instead of falling back to the last date silently), so that the editor's check can name it.
 class DateField : public QDateEdit
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void refresh();

@@ -11,8 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-namespace {
-
 QString kindProblem(const QString& label, const QString& text, FieldKind kind)
 {
     switch (kind) {
@@ -29,6 +27,13 @@ QString kindProblem(const QString& label, const QString& text, FieldKind kind)
     }
     return u"Значение «%2» не подходит для поля «%1»."_s.arg(label, text);
 }
+
+void warnAboutEntry(const QString& problem)
+{
+    messages().show({problem, u"Предупреждение"_s, QMessageBox::Ok, QMessageBox::Warning, QMessageBox::Ok});
+}
+
+namespace {
 
 QString problemOf(const EntryField& entry)
 {

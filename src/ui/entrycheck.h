@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/fieldkind.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,6 +12,9 @@ class QWidget;
 // Bound fields keep text that does not parse on screen without writing it, so a save without this
 // check would store the old value while the screen shows the new text.
 namespace ui {
+
+// The message for a text that is no value of a field's kind, naming the field by its caption.
+QString kindProblem(const QString& label, const QString& text, FieldKind kind);
 
 struct EntryField
 {
@@ -24,5 +29,8 @@ QString entryProblem(const QList<EntryField>& fields);
 // Shows the first problem as a warning, puts the keyboard focus into its field and returns false;
 // true when there is none.
 bool checkEntries(const QList<EntryField>& fields);
+
+// Shows a problem with an entry as the editors' warning (title "Предупреждение", OK).
+void warnAboutEntry(const QString& problem);
 
 } // namespace ui

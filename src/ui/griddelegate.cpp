@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -123,12 +124,40 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     bool ok = false;
     const QVariant value = fieldtext::fromText(line->text(), kind, &ok);
     if (!ok) {
-        QApplication::beep();
+        // Nothing is written; the grid puts the text back into the cell and says why.
+        Q_EMIT const_cast<GridDelegate*>(this)->invalidText(index, line->text());
         return;
     }
     // Writing moves the dataset's cursor to the row, which may post another row and fail there;
     // the item view calling us is not ready for an exception.
     ui::guarded([&] { model->setData(index, value, Qt::EditRole); });
+}
+
+bool GridDelegate::holdsValue(const QString& text, const QModelIndex& index) const
+{
+    if (!m_dataset || index.column() < 0 || index.column() >= m_dataset->fieldCount())
+        return true;
+    bool ok = false;
+    fieldtext::fromText(text, m_dataset->field(index.column()).kind, &ok);
+    return ok;
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(object)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            Q_EMIT editorKeyPressed(static_cast<QWidget*>(object), key->key(), key->modifiers());
+            return true;
+        default:
+            break;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

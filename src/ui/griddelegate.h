@@ -22,7 +22,10 @@ using CellPainter = std::function<void(int position, int field, CellColours& col
 //  - colours: the column's background, then the painting hook; in a selected row a painted
 //    background is mixed with the highlight so that the row stays recognisable;
 //  - editing: one line editor for every kind, filled with the field's text (dates dd.MM.yyyy) and
-//    parsed back by the field's kind; a text that does not parse leaves the value unchanged;
+//    parsed back by the field's kind; a text that does not parse writes nothing and is reported
+//    (invalidText), so that the grid can keep it in the cell. Enter, Up and Down in an editor are
+//    handed to the grid (editorKeyPressed) before anything is committed, so that the grid commits
+//    the editor first and then applies its own key rules;
 //  - check boxes: a cell that shows only a check box (a Boolean field) has it in its middle, and
 //    only a click inside that box toggles it;
 //  - tool tips: the full text of a cell that does not fit, measured with the cell's own font.
@@ -48,8 +51,16 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+    // Whether an editor's text can be written to the field of a cell (empty text is null).
+    bool holdsValue(const QString& text, const QModelIndex& index) const;
+
+Q_SIGNALS:
+    void editorKeyPressed(QWidget* editor, int key, Qt::KeyboardModifiers modifiers);
+    void invalidText(const QModelIndex& index, const QString& text);
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     static bool showsOnlyCheckBox(const QStyleOptionViewItem& item);

@@ -132,8 +132,15 @@ void GridIndicator::mousePressEvent(QMouseEvent* event)
         // Consumed here: QTableView would otherwise select the row and move the current index.
         m_swallowing = true;
         const int row = logicalIndexAt(event->position().toPoint());
-        m_marks->toggle(m_dataset->rowId(row));
-        viewport()->update(QRect(0, sectionViewportPosition(row), viewport()->width(), sectionSize(row)));
+        const Dataset::RowId id = m_dataset->rowId(row);
+        const bool marked = !m_marks->isMarked(id);
+        const int anchor = m_anchor >= 0 ? m_dataset->positionOf(m_anchor) : -1;
+        if (event->modifiers().testFlag(Qt::ShiftModifier) && anchor >= 0)
+            m_marks->setRangeMarked(*m_dataset, anchor, row, marked);
+        else
+            m_marks->setMarked(id, marked);
+        m_anchor = id;
+        viewport()->update();
         Q_EMIT markToggled(row);
         event->accept();
         return;

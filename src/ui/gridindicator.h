@@ -9,7 +9,9 @@ class RowMarks;
 // The indicator column of a DataGrid (its vertical header): a marker on the dataset's current row,
 // a check box per row when rows can be marked, and the record number when asked. A press inside a
 // check box toggles that row's mark and does nothing else (the current row stays); a press beside
-// it selects the row as usual. Rows have one fixed height, so 100,000 rows cost nothing to lay out.
+// it selects the row as usual. Shift and a press inside a check box give the whole range from the
+// box last pressed the state the pressed row takes. Rows have one fixed height, so 100,000 rows cost
+// nothing to lay out.
 class GridIndicator : public QHeaderView
 {
     Q_OBJECT
@@ -47,4 +49,5 @@ private:
     bool m_marksEnabled = false;
     bool m_numbers = false;
     bool m_swallowing = false; // the current press went to a check box
+    qint64 m_anchor = -1;      // row id of the box pressed last, where a Shift range starts
 };

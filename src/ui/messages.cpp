@@ -15,14 +15,20 @@ bool Messages::ask(const QString& text, const QString& title, QMessageBox::Icon 
     return show({text, title, QMessageBox::Yes | QMessageBox::No, icon, defaultButton}) == QMessageBox::Yes;
 }
 
-QMessageBox::StandardButton BoxMessages::show(const Message& message)
+std::unique_ptr<QMessageBox> BoxMessages::createBox(const Message& message)
 {
     // A lone carriage return ends a line in the program's messages; Qt's label breaks lines only at
     // line feeds.
     QString text = message.text;
     text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-    QMessageBox box(message.icon, message.title, text, message.buttons, QApplication::activeWindow());
+    auto box = std::make_unique<QMessageBox>(message.icon, message.title, text, message.buttons,
+                                             QApplication::activeWindow());
     if (message.defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(message.defaultButton);
-    return QMessageBox::StandardButton(box.exec());
+        box->setDefaultButton(message.defaultButton);
+    return box;
+}
+
+QMessageBox::StandardButton BoxMessages::show(const Message& message)
+{
+    return QMessageBox::StandardButton(createBox(message)->exec());
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <memory>
 
 // One message box as the program asks for it.
 struct Message
@@ -36,4 +37,6 @@ class BoxMessages : public Messages
 {
 public:
     QMessageBox::StandardButton show(const Message& message) override;
+    // The box that show() runs, ready to be shown.
+    static std::unique_ptr<QMessageBox> createBox(const Message& message);
 };

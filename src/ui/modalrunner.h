@@ -1,6 +1,5 @@
 #pragma once
 
-
 class QDialog;
 
 // The one way the program shows a window modally. Windows take it from services() (services.h).

@@ -1,11 +1,26 @@
 #include "ui/rowmarks.h"
 
+#include <algorithm>
+
 void RowMarks::setMarked(Dataset::RowId id, bool marked)
 {
     if (marked)
         m_ids.insert(id);
     else
         m_ids.remove(id);
+}
+
+void RowMarks::setRangeMarked(const Dataset& dataset, int from, int to, bool marked)
+{
+    const int first = std::max(0, std::min(from, to));
+    const int last = std::min(dataset.recordCount() - 1, std::max(from, to));
+    for (int position = first; position <= last; ++position)
+        setMarked(dataset.rowId(position), marked);
+}
+
+void RowMarks::markAll(const Dataset& dataset)
+{
+    setRangeMarked(dataset, 0, dataset.recordCount() - 1, true);
 }
 
 QList<Dataset::RowId> RowMarks::inScreenOrder(const Dataset& dataset) const

@@ -14,6 +14,10 @@ public:
     void setMarked(Dataset::RowId id, bool marked);
     void toggle(Dataset::RowId id) { setMarked(id, !isMarked(id)); }
     void clear() { m_ids.clear(); }
+    // Marks or unmarks the rows at the positions from `from` to `to` (either order, both included).
+    void setRangeMarked(const Dataset& dataset, int from, int to, bool marked);
+    // Marks every row that passes the dataset's filter.
+    void markAll(const Dataset& dataset);
     bool isEmpty() const { return m_ids.isEmpty(); }
 
     // The marked rows that pass the dataset's filter, in the order they stand (current sort).

@@ -110,7 +110,6 @@ QToolButton* button(const QString& caption, const QString& hint, const QIcon& ic
     // The caption under the picture needs its full line, whatever the fallback font's height.
     button->setFixedSize(std::max(ui::px(width), button->sizeHint().width()),
                          std::max(ui::px(height), button->sizeHint().height()));
-    button->setAutoRaise(false);
     return button;
 }
 

@@ -14,8 +14,8 @@ QIcon remove();
 QIcon refresh();
 QIcon printer();
 
-// A toolbar button with its caption under its picture, framed on all four sides, at least the
-// designed size (pixels at 120 dpi) and as large as its caption needs in the installed font.
+// A toolbar button with its caption under its picture, at least the designed size (pixels at 120
+// dpi) and as large as its caption needs in the installed font.
 QToolButton* button(const QString& caption, const QString& hint, const QIcon& icon, int width, int height);
 
 } // namespace toolbaricons

@@ -140,6 +140,12 @@ void FakeRequests::reopenLines()
     m_lines.open();
 }
 
+void FakeRequests::BitBtn1Click()
+{
+    calls.append(u"BitBtn1Click"_s);
+    reopenLines();
+}
+
 void FakeRequests::readLines()
 {
     m_lines.close();

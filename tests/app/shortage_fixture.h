@@ -52,6 +52,7 @@ public:
     void ToolButton_Ref_spClick() override;
     void MemTableEh_zaAfterScroll() override;
     void reopenLines() override;
+    void BitBtn1Click() override;
     void reopenRequestList() override;
     void locateRequest(qint64 code) override;
     void moveRequestList(const std::function<void()>& move) override;

@@ -12,6 +12,7 @@
 #include "ui/lookupbox.h"
 #include "ui/suggestionbox.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -300,6 +301,32 @@ private Q_SLOTS:
         p.pressEdit();
         QCOMPARE(p.app.db.rows(u"SELECT Причина, НомерЗаявки FROM Заявки_ИРК WHERE КодЗаявки = 1"_s),
                  QStringList{u"Поломка|11"_s});
+    }
+
+    // The editor's lines grid keeps the lines grid's key rule: Enter in a cell's editor writes the
+    // value and saves the line at once.
+    void enterInTheLinesGridSavesTheLine()
+    {
+        Program p(user(1, false, false), 1);
+        p.app.modals.enqueue([&](QDialog& dialog) {
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            auto* grid = child<DataGrid>(&dialog, "DBGridEh_za_sp");
+            Dataset& shownLines = *grid->dataset();
+            const QModelIndex cell = grid->model()->index(0, shownLines.fieldIndex(u"КолЗаказ"_s));
+            grid->setFocus();
+            grid->setCurrentIndex(cell);
+            grid->edit(cell);
+            QWidget* editor = QApplication::focusWidget();
+            QVERIFY(editor && editor != grid);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, u"8"_s);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(shownLines.state(), Dataset::State::Browse);
+            child<QPushButton>(&dialog, "BitBtn2")->click();
+        });
+        p.pressEdit();
+        QCOMPARE(p.app.db.value(u"SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = 10"_s).toInt(), 8);
     }
 
     // The line toolbar runs the request tab's line commands and opens the tooling search; what they

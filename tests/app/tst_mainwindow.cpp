@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +38,26 @@ QStringList editableColumns(DataGrid* grid)
             fields.append(column.field);
     }
     return fields;
+}
+
+// Shows the main window and opens the editor of a line cell as a user does (the cell's text selected).
+QWidget* openCellEditor(AppFixture& app, int row, const QString& field)
+{
+    RequestsTab& tab = *app.gl->TabSheet_za();
+    app.gl->show();
+    if (!QTest::qWaitForWindowExposed(app.gl.get()))
+        return nullptr;
+    app.gl->activateWindow();
+    DataGrid* grid = child<DataGrid>(&tab, "DBGridEh_za_sp");
+    const QModelIndex cell = grid->model()->index(row, tab.ADODataSet_za_sp.fieldIndex(field));
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == grid)
+        return nullptr;
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    return editor;
 }
 
 } // namespace
@@ -199,34 +221,64 @@ private Q_SLOTS:
         QCOMPARE(sp.value(u"ID"_s), id);
     }
 
-    void downAfterTypingSavesTheLineAndMovesOn()
+    // Enter, Up and Down in a cell's editor write the typed value, save the line and re-read the
+    // lines; Up and Down then move on, as they do in the grid.
+    void cellEditorKeysSaveTheLine_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("rowAfterwards");
+        QTest::newRow("Down") << int(Qt::Key_Down) << 0 << 1;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << 1 << 1;
+        QTest::newRow("Up") << int(Qt::Key_Up) << 1 << 0;
+    }
+    void cellEditorKeysSaveTheLine()
+    {
+        QFETCH(int, key);
+        QFETCH(int, row);
+        QFETCH(int, rowAfterwards);
         AppFixture app;
         app.start(AppFixture::admin());
         RequestsTab& tab = *app.gl->TabSheet_za();
         app.selectRequest(57);
         Dataset& sp = tab.ADODataSet_za_sp;
-        sp.first();
-        const qint64 firstId = sp.value(u"ID"_s).toLongLong();
-        const qint64 secondId = sp.valueAt(1, sp.fieldIndex(u"ID"_s)).toLongLong();
-        app.gl->show();
-        QVERIFY(QTest::qWaitForWindowExposed(app.gl.get()));
-        app.gl->activateWindow();
-        // Type into the cell's editor, as the user does, and press Down in it.
-        DataGrid* grid = child<DataGrid>(&tab, "DBGridEh_za_sp");
-        const QModelIndex cell = grid->model()->index(0, sp.fieldIndex(u"КолЗаказ"_s));
-        grid->setFocus();
-        grid->setCurrentIndex(cell);
-        grid->edit(cell);
-        QWidget* editor = QApplication::focusWidget();
-        QVERIFY(editor && editor != grid);
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        const int idField = sp.fieldIndex(u"ID"_s);
+        const qint64 editedId = sp.valueAt(row, idField).toLongLong();
+        const qint64 idAfterwards = sp.valueAt(rowAfterwards, idField).toLongLong();
+        QWidget* editor = openCellEditor(app, row, u"КолЗаказ"_s);
         QTest::keyClicks(editor, u"17"_s);
-        QTest::keyClick(editor, Qt::Key_Down);
-        QCOMPARE(app.db.value(u"SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = ?"_s, {firstId}).toInt(),
+        app.clearLog();
+        QTest::keyClick(editor, Qt::Key(key));
+        QCOMPARE(app.db.value(u"SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = ?"_s, {editedId}).toInt(),
                  17);
+        QCOMPARE(app.log().value(1), lines(57));
         QCOMPARE(sp.state(), Dataset::State::Browse);
-        QCOMPARE(sp.value(u"ID"_s).toLongLong(), secondId);
+        QCOMPARE(sp.value(u"ID"_s).toLongLong(), idAfterwards);
+    }
+
+    // A text that is no value of the column is not dropped: it stays in the cell, nothing is written
+    // and the message names the column.
+    void cellTextThatIsNoNumberStaysWithAMessage()
+    {
+        AppFixture app;
+        app.start(AppFixture::admin());
+        app.selectRequest(57);
+        Dataset& sp = app.gl->TabSheet_za()->ADODataSet_za_sp;
+        const qint64 id = sp.valueAt(0, sp.fieldIndex(u"ID"_s)).toLongLong();
+        const QVariant before = app.db.value(u"SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = ?"_s, {id});
+        auto* editor = qobject_cast<QLineEdit*>(openCellEditor(app, 0, u"КолЗаказ"_s));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, u"12a"_s);
+        app.clearLog();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(
+            app.messages.shown(),
+            (QList<Message>{{u"В поле «Заказываемое кол-во» должно быть целое число, а не «12a»."_s,
+                             u"Предупреждение"_s, QMessageBox::Ok, QMessageBox::Warning, QMessageBox::Ok}}));
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(editor->text(), u"12a"_s);
+        QCOMPARE(app.log(), QStringList());
+        QCOMPARE(app.db.value(u"SELECT КолЗаказ FROM Заявки_ИРК_специф WHERE ID = ?"_s, {id}), before);
     }
 
     void anotherRequestDiscardsAnUnsavedLineEdit()
@@ -251,6 +303,27 @@ private Q_SLOTS:
         QCOMPARE(app.log(), QStringList{lines(app.currentCode())});
         child<QTabWidget>(app.gl.get(), "PageControl1")->setCurrentIndex(0);
         QCOMPARE(app.log().size(), 1);
+    }
+
+    // Both header panels: Tahoma (or its stand-in) 15 pixels bold maroon; the request toolbar's
+    // buttons framed, not flat.
+    void headersAndToolbarLookAsLaidOut()
+    {
+        AppFixture app;
+        app.start(AppFixture::admin());
+        app.gl->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.gl.get()));
+        RequestsTab& tab = *app.gl->TabSheet_za();
+        QStringList texts;
+        for (QLabel* label : child<QWidget>(&tab, "Panel2")->findChildren<QLabel*>()) {
+            texts << label->text();
+            QVERIFY(label->font().bold());
+            QCOMPARE(label->font().pixelSize(), 12);
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+        }
+        QCOMPARE(texts, (QStringList{u"Содержание заявки №"_s, u"6"_s, u"Изготовитель:"_s, u"ЦМО"_s}));
+        for (const char* name : {"ToolButton1", "ToolButton_Red", "ToolButton_del_za", "ToolButton3"})
+            QVERIFY2(!child<QToolButton>(&tab, name)->autoRaise(), name);
     }
 
     void paintsApprovedRequestsAndOrderedLinesGreen()

@@ -11,6 +11,7 @@
 #include "ui/datagrid.h"
 #include "ui/recordnavigator.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -82,6 +83,38 @@ private Q_SLOTS:
         child<QToolButton>(app.gl->TabSheet_za(), "ToolButton1")->click();
         QCOMPARE(app.modals.titles(),
                  (QStringList{u"Выберите Изготовителя"_s, u"Изготовители"_s, u"Выберите Изготовителя"_s}));
+    }
+
+    // Enter in a cell's editor writes the typed value and the row before the directory closes, so
+    // nothing stays only in memory.
+    void enterInACellEditorWritesTheRowBeforeTheDirectoryCloses()
+    {
+        AppFixture app;
+        app.start(AppFixture::admin());
+        int result = -1;
+        app.modals.enqueue([&](QDialog& dialog) {
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            dialog.activateWindow();
+            auto* grid = child<DataGrid>(&dialog, "DBGridEh_Izg");
+            Dataset& list = *grid->dataset();
+            QVERIFY(list.locate(u"Цех_Изг"_s, u"ЦМО"_s));
+            const QModelIndex cell =
+                grid->model()->index(list.currentRow(), list.fieldIndex(u"Предприятие"_s));
+            grid->setFocus();
+            grid->setCurrentIndex(cell);
+            grid->edit(cell);
+            QWidget* editor = QApplication::focusWidget();
+            QVERIFY(editor && editor != grid);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, u"Plant-3"_s);
+            QTest::keyClick(editor, Qt::Key_Return);
+            result = dialog.result();
+            QVERIFY(!dialog.isVisible());
+        });
+        app.gl->N_IzgClick();
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(app.db.value(u"SELECT Предприятие FROM Таблица_Изг WHERE Цех_Изг = 'ЦМО'"_s).toString(),
+                 u"Plant-3"_s);
     }
 
     void directoryWritesAppendedRowsWithKeysFromTheDatabase()
@@ -181,6 +214,39 @@ private Q_SLOTS:
             child<QPushButton>(&list, "BitBtn1")->click();
         });
         const QVariant before = app.db.value(u"SELECT group_concat(КолМесяцев) FROM Период_ТипОсн"_s);
+        app.gl->N_PeriodClick();
+        QCOMPARE(app.db.value(u"SELECT group_concat(КолМесяцев) FROM Период_ТипОсн"_s), before);
+    }
+
+    // "12a" and "abc" are no number of months: OK says so, writes nothing and keeps the text.
+    void periodEditorRefusesTextThatIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("number and a letter") << u"12a"_s;
+        QTest::newRow("letters") << u"abc"_s;
+    }
+    void periodEditorRefusesTextThatIsNoNumber()
+    {
+        QFETCH(QString, typed);
+        AppFixture app;
+        app.start(AppFixture::admin());
+        const QVariant before = app.db.value(u"SELECT group_concat(КолМесяцев) FROM Период_ТипОсн"_s);
+        app.modals.enqueue([&](QDialog& dialog) {
+            app.modals.enqueue([&](QDialog& editor) {
+                auto* months = child<DbLineEdit>(&editor, "DBEdit_months");
+                months->selectAll();
+                QTest::keyClicks(months, typed);
+                app.clearLog();
+                child<QPushButton>(&editor, "BitBtn1")->click();
+                QVERIFY(editor.isVisible());
+                QCOMPARE(months->text(), typed);
+                QCOMPARE(app.log(), QStringList());
+                QCOMPARE(
+                    app.messages.texts(),
+                    QStringList{u"В поле «Кол-во месяцев» должно быть целое число, а не «%1»."_s.arg(typed)});
+            });
+            child<QPushButton>(&dialog, "BitBtn1")->click();
+        });
         app.gl->N_PeriodClick();
         QCOMPARE(app.db.value(u"SELECT group_concat(КолМесяцев) FROM Период_ТипОсн"_s), before);
     }

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void secondLoadSendsNothingAndKeepsMarksSortAndFilter();
     void failedLoadLeavesTheTabReadyForAnotherTry();
     void gridShowsTheLaidOutColumns();
+    void gridShowsItsTitlesBeforeLoading();
     void filterFollowsTheBoxes_data();
     void filterFollowsTheBoxes();
     void countersFollowTheCurrentRowAndTheFilter();
@@ -165,6 +166,31 @@ void tst_shortagetab::failedLoadLeavesTheTabReadyForAnotherTry()
     QCOMPARE(h.tab.MemTableEh_Def.recordCount(), 6);
     QCOMPARE(child<DataGrid>(&h.tab, "DBGridEh_def")->model()->rowCount(), 6);
     QVERIFY(child<QGroupBox>(&h.tab, "GroupBox_f")->isEnabled());
+}
+
+// Before "Загрузить данные" the grid shows its titles, two-level ones included, and no rows.
+void tst_shortagetab::gridShowsItsTitlesBeforeLoading()
+{
+    Harness h(administrator());
+    h.tab.resize(ui::px(1202), ui::px(620));
+    h.tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&h.tab));
+    DataGrid* grid = child<DataGrid>(&h.tab, "DBGridEh_def");
+    const QHeaderView* header = grid->horizontalHeader();
+    QStringList titles;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int field = header->logicalIndex(visual);
+        if (!header->isSectionHidden(field))
+            titles.append(grid->model()->headerData(field, Qt::Horizontal).toString());
+    }
+    QCOMPARE(titles,
+             QStringList({u"Тип Оснастки"_s, u"Цех"_s, u"Оснастка|Обозначение"_s, u"Оснастка|Наименование"_s,
+                          u"Период"_s, u"Списано за Период"_s, u"Среднемес. Расход"_s, u"Факт. Остаток"_s,
+                          u"Расчетный Остаток"_s, u"Допустимый Остаток"_s, u"Заказано"_s,
+                          u"Сумма ФактОстаток и Заказано"_s, u"Изготовитель"_s}));
+    QCOMPARE(grid->model()->rowCount(), 0);
+    QVERIFY(!h.tab.MemTableEh_Def.isOpen());
+    QVERIFY(h.tab.grab().save(testOutputPath(u"shortage_tab_empty.png"_s)));
 }
 
 void tst_shortagetab::gridShowsTheLaidOutColumns()

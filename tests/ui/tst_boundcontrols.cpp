@@ -1,5 +1,6 @@
 #include "ui/boundcontrols.h"
 #include "ui/datefield.h"
+#include "ui/entrycheck.h"
 #include "ui/lookupbox.h"
 #include "ui/suggestionbox.h"
 #include "ui_fixture.h"
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void suggestionBoxStoresPickedOrTypedText();
     void lookupBoxStoresTheKeyAndMovesTheList();
     void dateFieldCanBeEmpty();
+    void dateFieldKeepsATextThatIsNoDate();
 
 private:
     Dataset m_tools;
@@ -142,6 +145,34 @@ void tst_boundcontrols::dateFieldCanBeEmpty()
     QTest::keyClick(&date, Qt::Key_Delete);
     QVERIFY(date.isEmpty());
     QVERIFY(m_tools.value(u"Дата"_s).isNull());
+}
+
+// A half-typed date is not silently replaced by the last date when the focus moves on: it stays, so
+// that the editor's check can name it.
+void tst_boundcontrols::dateFieldKeepsATextThatIsNoDate()
+{
+    Dataset row;
+    row.openWith({{u"Дата"_s, FieldKind::Date}}, {{QDate(2024, 3, 12)}});
+    QWidget window;
+    auto* date = new DateField(&window);
+    auto* other = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(date);
+    layout->addWidget(other);
+    date->bind(&row, u"Дата"_s);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    date->setFocus();
+    // The year's last digit taken back, as a user leaves a date half-corrected.
+    QTest::keyClick(date, Qt::Key_End);
+    QTest::keyClick(date, Qt::Key_Backspace);
+    other->setFocus();
+    QCOMPARE(date->text(), u"12.03.202"_s);
+    QVERIFY(!date->hasAcceptableInput());
+    QCOMPARE(ui::entryProblem({{date, u"Дата счета"_s}}),
+             u"В поле «Дата счета» должна быть дата в виде дд.мм.гггг, а не «12.03.202»."_s);
+    QCOMPARE(row.value(u"Дата"_s).toDate(), QDate(2024, 3, 12));
 }
 
 QTEST_MAIN(tst_boundcontrols)

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void refusedConditionTintsItsEditorWithoutAMessage();
     void filterDroppedByAReopenIsShown();
     void marksSurviveSortAndFilterAndReadInScreenOrder();
+    void manyRowsAreMarkedByRangeKeysAndMenu_data();
+    void manyRowsAreMarkedByRangeKeysAndMenu();
     void clickBesideTheCheckBoxSelectsTheRow();
     void currentRowAndCursorStayTheSame();
     void ctrlFOpensTheFindDialog();
@@ -271,6 +273,55 @@ void tst_datagrid::marksSurviveSortAndFilterAndReadInScreenOrder()
     m_grid->setMarked(m_dataset->rowId(1), true);
     fixture::openTools(*m_dataset); // new row ids: old marks would point anywhere
     QCOMPARE(m_grid->markedCount(), 0);
+}
+
+// Marking many rows: Shift+click gives the range from the box clicked last the state of the clicked
+// row, Space toggles the current row, Ctrl+A marks what passes the filters, Ctrl+Shift+A clears.
+// Marks are read in screen order, whatever the order of marking.
+void tst_datagrid::manyRowsAreMarkedByRangeKeysAndMenu_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("marked");
+    // Steps: "c<row>" click a box, "s<row>" Shift+click a box, "space<row>" Space on a current row,
+    // "all" Ctrl+A, "none" Ctrl+Shift+A, "filter" only the "Фреза" rows pass (codes 1, 3).
+    QTest::newRow("range downwards") << u"c1 s3"_s << u"2,3,4"_s;
+    QTest::newRow("range upwards") << u"c4 s1"_s << u"2,3,4,5"_s;
+    QTest::newRow("range unmarks") << u"all c2 s4"_s << u"1,2"_s;
+    QTest::newRow("shift without a box clicked before") << u"s2"_s << u"3"_s;
+    QTest::newRow("space toggles") << u"space1 space3 space1"_s << u"4"_s;
+    QTest::newRow("all passing the filter") << u"filter all"_s << u"1,3"_s;
+    QTest::newRow("clear") << u"c0 c4 none"_s << QString();
+}
+
+void tst_datagrid::manyRowsAreMarkedByRangeKeysAndMenu()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, marked);
+    GridIndicator* indicator = m_grid->indicator();
+    m_grid->setFocus();
+    for (const QString& step : steps.split(u' ')) {
+        if (step == u"all") {
+            QTest::keyClick(m_grid.get(), Qt::Key_A, Qt::ControlModifier);
+        } else if (step == u"none") {
+            QTest::keyClick(m_grid.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (step == u"filter") {
+            m_grid->setFilterText(u"Обозначение"_s, u"фреза"_s);
+        } else if (step.startsWith(u"space")) {
+            m_dataset->setCurrentRow(step.mid(5).toInt());
+            QTest::keyClick(m_grid.get(), Qt::Key_Space);
+        } else {
+            const int row = step.mid(1).toInt();
+            const Qt::KeyboardModifiers modifiers =
+                step.startsWith(u's') ? Qt::ShiftModifier : Qt::NoModifier;
+            QTest::mouseClick(indicator->viewport(), Qt::LeftButton, modifiers,
+                              indicator->checkBoxRect(row).center());
+        }
+    }
+    m_grid->setFilterText(u"Обозначение"_s, QString());
+    QStringList codes;
+    for (Dataset::RowId id : m_grid->markedRowIds())
+        codes << m_dataset->textAt(m_dataset->positionOf(id), Code);
+    QCOMPARE(codes.join(u','), marked);
 }
 
 void tst_datagrid::clickBesideTheCheckBoxSelectsTheRow()

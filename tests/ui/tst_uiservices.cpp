@@ -4,6 +4,7 @@
 #include "ui/messages.h"
 #include "ui/modalrunner.h"
 #include "ui/services.h"
+#include "ui/translations.h"
 #include "ui/uihelpers.h"
 #include "ui_fixture.h"
 
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void guardedButtonSkipsTheRestOfItsHandler();
     void scopedServicesRestoreThePreviousOnes();
     void scriptedRunnerActsInsideTheDialog();
+    void standardButtonsSpeakRussian();
 };
 
 void tst_uiservices::shouldConvertStoredColours_data()
@@ -188,6 +190,27 @@ void tst_uiservices::scriptedRunnerActsInsideTheDialog()
     runner.enqueue([](QDialog&) {}); // left open: closed as by the title bar
     QCOMPARE(runner.run(dialog), int(QDialog::Rejected));
     QCOMPARE(runner.titles(), QStringList({u"Редактирование заявки"_s, u"Редактирование заявки"_s}));
+}
+
+// A question's buttons read as a Russian user expects, once Qt's own translations are loaded.
+void tst_uiservices::standardButtonsSpeakRussian()
+{
+    QVERIFY(ui::installRussianTranslations(*QCoreApplication::instance()));
+    const auto box =
+        BoxMessages::createBox({u"Удалить заявку?"_s, u"Удаление"_s, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::Critical, QMessageBox::Yes});
+    const auto text = [&](QMessageBox::StandardButton button) {
+        return box->button(button)->text().remove(u'&');
+    };
+    QCOMPARE(text(QMessageBox::Yes), u"Да"_s);
+    QCOMPARE(text(QMessageBox::No), u"Нет"_s);
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+    const auto notice =
+        BoxMessages::createBox({u"Заявка создана!"_s, QString(), QMessageBox::Ok | QMessageBox::Cancel,
+                                QMessageBox::Information, QMessageBox::Ok});
+    // Qt's Russian keeps the Latin letters of "OK", which read the same.
+    QCOMPARE(notice->button(QMessageBox::Ok)->text().remove(u'&'), u"OK"_s);
+    QCOMPARE(notice->button(QMessageBox::Cancel)->text().remove(u'&'), u"Отмена"_s);
 }
 
 QTEST_MAIN(tst_uiservices)
