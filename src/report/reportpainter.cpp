@@ -8,7 +8,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 using namespace Qt::StringLiterals;
 
@@ -66,14 +65,15 @@ void paintPage(QPainter& painter, const ReportPage& page)
     painter.restore();
 }
 
-void applyPageSetup(QPagedPaintDevice& device, const PageSetup& page)
+void paintPlaced(QPainter& painter, const ReportPage& page, const PaperPlacement& placement)
 {
-    // QPageSize is always portrait-ordered; the orientation turns it.
-    const QPageSize size(QSizeF(std::min(page.width, page.height), std::max(page.width, page.height)),
-                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    const QPageLayout layout(size, page.isLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                             QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    device.setPageLayout(layout);
+    const MmToDevice mm(*painter.device());
+    painter.save();
+    // A uniform scale of the whole page keeps the stored line breaks: the text shrinks with its cells.
+    painter.translate(mm.point(placement.offset.x(), placement.offset.y()));
+    painter.scale(placement.scale, placement.scale);
+    paintPage(painter, page);
+    painter.restore();
 }
 
 QList<int> pagesToPrint(int pageCount, const QPageRanges& ranges)
@@ -100,21 +100,12 @@ void paintPages(const ReportDocument& document, QPagedPaintDevice& device, const
     painter.end();
 }
 
-void printDocument(const ReportDocument& document, QPrinter& printer)
-{
-    const QPageRanges ranges =
-        printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
-    const QList<int> pages = pagesToPrint(int(document.pages.size()), ranges);
-    if (!pages.isEmpty())
-        paintPages(document, printer, pages);
-}
-
 void exportPdf(const ReportDocument& document, const QString& path)
 {
     QPdfWriter writer(path);
     writer.setTitle(document.title);
     writer.setCreator(u"Дефицит"_s);
-    applyPageSetup(writer, document.page);
+    writer.setPageLayout(formPaper(document.page));
     QList<int> all;
     for (int i = 0; i < document.pages.size(); ++i)
         all.append(i);

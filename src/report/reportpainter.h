@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/paperplacement.h"
 #include "report/reportdocument.h"
 
 #include <QList>
@@ -7,16 +8,16 @@
 
 class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
 
 // Paints a laid-out page as it is stored: no measuring, no line breaking. Millimetres become device pixels by
 // the device's logical dpi; fonts are set by point size; frame lines by their width in millimetres. The
-// painter must be unscaled, its origin at the corner of the paper.
+// painter's origin is at the corner of the form's page; a uniform scale on the painter (paintPlaced) shrinks
+// the whole page alike.
 void paintPage(QPainter& painter, const ReportPage& page);
 
-// Gives a printer or PDF writer the document's paper (its size and orientation) with no margins of its
-// own: positions in the document already hold the margins.
-void applyPageSetup(QPagedPaintDevice& device, const PageSetup& page);
+// Paints a page where a placement puts it on a sheet of paper. The painter's origin must be at the corner of
+// that paper.
+void paintPlaced(QPainter& painter, const ReportPage& page, const PaperPlacement& placement);
 
 // Paints the pages of the given 0-based indexes, one device page each. Throws ReportError when the device
 // cannot be painted on (a file that cannot be written).
@@ -26,8 +27,6 @@ void paintPages(const ReportDocument& document, QPagedPaintDevice& device, const
 // numbers the ranges hold, in order.
 QList<int> pagesToPrint(int pageCount, const QPageRanges& ranges);
 
-// Prints the pages that the printer's page ranges select.
-void printDocument(const ReportDocument& document, QPrinter& printer);
-
-// Writes every page to a PDF file. Throws ReportError naming the path when it cannot be written.
+// Writes every page to a PDF file on the form's own paper. Throws ReportError naming the path when it cannot
+// be written.
 void exportPdf(const ReportDocument& document, const QString& path);

@@ -1,6 +1,9 @@
 #include "report/reportpreviewdialog.h"
 
+#include "report/previewicons.h"
+#include "report/printjob.h"
 #include "report/reporterror.h"
+#include "report/reportpageview.h"
 #include "report/reportpainter.h"
 
 #include <QDir>
@@ -8,95 +11,89 @@
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void preparePrinter(QPrinter& printer, const ReportDocument& document)
-{
-    // Full-page mode: the document's positions already hold the form's margins, and the printer's own
-    // margins would be rounded to whole points.
-    printer.setFullPage(true);
-    applyPageSetup(printer, document.page);
-    printer.setDocName(document.title);
-}
-
-} // namespace
-
-ReportPreviewDialog::ReportPreviewDialog(ReportDocument document, QWidget* parent)
-    : QDialog(parent), m_document(std::move(document)), m_previewPrinter(QPrinter::HighResolution),
-      m_printPrinter(QPrinter::HighResolution)
+ReportPreviewDialog::ReportPreviewDialog(ReportDocument document, QWidget* parent,
+                                         PreviewEnvironment environment)
+    : QDialog(parent), m_document(std::move(document)), m_environment(std::move(environment))
 {
     setWindowTitle(m_document.title.isEmpty() ? u"Просмотр"_s : m_document.title);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    preparePrinter(m_previewPrinter, m_document);
-    preparePrinter(m_printPrinter, m_document);
 
-    m_preview = new QPrintPreviewWidget(&m_previewPrinter, this);
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &ReportPreviewDialog::paintPreview);
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &ReportPreviewDialog::updatePageLabel);
-
+    m_view = new ReportPageView(m_document, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildToolBar();
-    layout->addWidget(m_preview, 1);
-
-    m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    m_preview->setZoomFactor(1.0);
-    m_preview->updatePreview();
-    updatePageLabel();
+    layout->addWidget(m_view, 1);
+    connect(m_view, &ReportPageView::currentPageChanged, this, &ReportPreviewDialog::updateLabels);
+    connect(m_view, &ReportPageView::paperChanged, this, &ReportPreviewDialog::updateLabels);
+    updateLabels();
 }
+
+ReportPreviewDialog::~ReportPreviewDialog() = default;
 
 void ReportPreviewDialog::buildToolBar()
 {
     auto* bar = new QToolBar(this);
+    bar->setIconSize(QSize(24, 24));
     static_cast<QVBoxLayout*>(layout())->addWidget(bar);
-    const auto standard = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
+    const Qt::ToolButtonStyle captioned = Qt::ToolButtonTextBesideIcon, pictured = Qt::ToolButtonIconOnly;
 
-    bar->addAction(QIcon::fromTheme(u"document-print"_s), u"Печать"_s, this, &ReportPreviewDialog::print);
-    bar->addAction(QIcon::fromTheme(u"document-save-as"_s, standard(QStyle::SP_DialogSaveButton)),
-                   u"Сохранить в PDF"_s, this, &ReportPreviewDialog::saveAsPdf);
-    bar->addAction(QIcon::fromTheme(u"document-page-setup"_s), u"Параметры страницы"_s, this,
-                   &ReportPreviewDialog::pageSetup);
+    addButton(bar, previewicons::print(), u"Печать"_s, captioned, [this] { print(); });
+    addButton(bar, previewicons::savePdf(), u"Сохранить в PDF"_s, captioned, [this] { saveAsPdf(); });
+    addButton(bar, previewicons::pageSetup(), u"Параметры страницы"_s, captioned, [this] { pageSetup(); });
     bar->addSeparator();
-    bar->addAction(QIcon::fromTheme(u"zoom-in"_s), u"Увеличить"_s, m_preview,
-                   [this] { m_preview->zoomIn(); });
-    bar->addAction(QIcon::fromTheme(u"zoom-out"_s), u"Уменьшить"_s, m_preview,
-                   [this] { m_preview->zoomOut(); });
-    bar->addAction(QIcon::fromTheme(u"zoom-original"_s), u"100 %"_s, m_preview, [this] {
-        m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
-        m_preview->setZoomFactor(1.0);
-    });
-    bar->addAction(QIcon::fromTheme(u"zoom-fit-width"_s), u"По ширине"_s, m_preview,
-                   &QPrintPreviewWidget::fitToWidth);
-    bar->addAction(QIcon::fromTheme(u"zoom-fit-best"_s), u"Страница целиком"_s, m_preview,
-                   &QPrintPreviewWidget::fitInView);
+    addButton(bar, previewicons::zoomIn(), u"Увеличить"_s, pictured, [this] { m_view->zoomIn(); });
+    addButton(bar, previewicons::zoomOut(), u"Уменьшить"_s, pictured, [this] { m_view->zoomOut(); });
+    addButton(bar, previewicons::actualSize(), u"Масштаб 100 %"_s, pictured,
+              [this] { m_view->setZoomFactor(1.0); });
+    addButton(bar, previewicons::fitWidth(), u"По ширине страницы"_s, pictured,
+              [this] { m_view->fitToWidth(); });
+    addButton(bar, previewicons::fitPage(), u"Страница целиком"_s, pictured, [this] { m_view->fitToPage(); });
     bar->addSeparator();
-    bar->addAction(standard(QStyle::SP_MediaSkipBackward), u"Первая страница"_s, this,
-                   [this] { showPage(1); });
-    bar->addAction(standard(QStyle::SP_MediaSeekBackward), u"Предыдущая страница"_s, this,
-                   [this] { showPage(currentPage() - 1); });
+    addButton(bar, previewicons::firstPage(), u"Первая страница"_s, pictured,
+              [this] { m_view->setCurrentPage(1); });
+    addButton(bar, previewicons::previousPage(), u"Предыдущая страница"_s, pictured,
+              [this] { m_view->setCurrentPage(currentPage() - 1); });
     m_pageLabel = new QLabel(bar);
     m_pageLabel->setMargin(6);
     bar->addWidget(m_pageLabel);
-    bar->addAction(standard(QStyle::SP_MediaSeekForward), u"Следующая страница"_s, this,
-                   [this] { showPage(currentPage() + 1); });
-    bar->addAction(standard(QStyle::SP_MediaSkipForward), u"Последняя страница"_s, this,
-                   [this] { showPage(pageCount()); });
+    addButton(bar, previewicons::nextPage(), u"Следующая страница"_s, pictured,
+              [this] { m_view->setCurrentPage(currentPage() + 1); });
+    addButton(bar, previewicons::lastPage(), u"Последняя страница"_s, pictured,
+              [this] { m_view->setCurrentPage(pageCount()); });
     bar->addSeparator();
-    bar->addAction(standard(QStyle::SP_DialogCloseButton), u"Закрыть"_s, this, &QDialog::reject);
+    // Says when the form is shrunk to the paper, so that a smaller print is no surprise.
+    m_paperLabel = new QLabel(bar);
+    m_paperLabel->setMargin(6);
+    bar->addWidget(m_paperLabel);
+    bar->addSeparator();
+    addButton(bar, previewicons::close(), u"Закрыть"_s, pictured, [this] { reject(); });
+}
+
+void ReportPreviewDialog::addButton(QToolBar* bar, const QIcon& icon, const QString& text,
+                                    Qt::ToolButtonStyle style, const std::function<void()>& act)
+{
+    QAction* action = bar->addAction(icon, text, this, act);
+    action->setToolTip(text);
+    static_cast<QToolButton*>(bar->widgetForAction(action))->setToolButtonStyle(style);
 }
 
 int ReportPreviewDialog::currentPage() const
 {
-    return m_preview->currentPage();
+    return m_view->currentPage();
+}
+
+QPageLayout ReportPreviewDialog::paper() const
+{
+    return m_view->paper();
 }
 
 QString ReportPreviewDialog::defaultPdfPath() const
@@ -111,72 +108,77 @@ QString ReportPreviewDialog::defaultPdfPath() const
         .filePath(name + u".pdf"_s);
 }
 
-void ReportPreviewDialog::paintPreview(QPrinter* printer)
-{
-    QList<int> all;
-    for (int i = 0; i < pageCount(); ++i)
-        all.append(i);
-    try {
-        paintPages(m_document, *printer, all);
-    } catch (const ReportError& e) {
-        Q_EMIT failed(e.text());
-    }
-}
-
-void ReportPreviewDialog::showPage(int number)
-{
-    m_preview->setCurrentPage(std::clamp(number, 1, std::max(1, pageCount())));
-    updatePageLabel();
-}
-
-void ReportPreviewDialog::updatePageLabel()
+void ReportPreviewDialog::updateLabels()
 {
     m_pageLabel->setText(u"%1 / %2"_s.arg(currentPage()).arg(pageCount()));
+    m_paperLabel->setText(m_view->paperText());
+}
+
+QPrinter* ReportPreviewDialog::printer()
+{
+    // Every printer object, the print dialog and page set-up ask the print server on this thread and wait
+    // for it as long as it takes; they start only once it has answered here, within the time allowed.
+    if (!m_environment.printServer.queues()) {
+        Q_EMIT failed(u"Сервер печати не отвечает: список принтеров не получен. Повторите печать позже "
+                      "или сохраните отчёт в PDF."_s);
+        return nullptr;
+    }
+    // The window may have been closed while it waited.
+    if (!isVisible())
+        return nullptr;
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setDocName(m_document.title);
+        m_printer->setCreator(u"Дефицит"_s);
+        // The printer's own paper, turned as the form lies: A4 then holds a landscape form at full size.
+        m_printer->setPageOrientation(m_document.page.isLandscape() ? QPageLayout::Landscape
+                                                                    : QPageLayout::Portrait);
+        m_view->setPaper(m_printer->pageLayout());
+    }
+    return m_printer.get();
 }
 
 void ReportPreviewDialog::print()
 {
-    m_printPrinter.setPrintRange(QPrinter::AllPages);
-    QPrintDialog dialog(&m_printPrinter, this);
+    QPrinter* target = printer();
+    if (!target)
+        return;
+    target->setPrintRange(QPrinter::AllPages);
+    QPrintDialog dialog(target, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     dialog.setOption(QAbstractPrintDialog::PrintToFile);
-    dialog.setMinMax(1, pageCount());
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.setOption(QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, std::max(1, pageCount()));
+    // The range fields show the whole document, not "from 1 to 1", while "all pages" is chosen.
+    dialog.setFromTo(1, std::max(1, pageCount()));
+    if (m_environment.runDialog(dialog) != QDialog::Accepted)
         return;
-    try {
-        printDocument(m_document, m_printPrinter);
-    } catch (const ReportError& e) {
-        Q_EMIT failed(e.text());
-    }
+    m_view->setPaper(target->pageLayout());
+    const QString problem = printReport(m_document, *target, m_environment.printServer);
+    if (!problem.isEmpty())
+        Q_EMIT failed(problem);
 }
 
 void ReportPreviewDialog::pageSetup()
 {
-    QPageSetupDialog dialog(&m_printPrinter, this);
-    dialog.exec();
-    // The form is drawn for its own paper: whatever was chosen, its size and orientation stay.
-    preparePrinter(m_printPrinter, m_document);
+    QPrinter* target = printer();
+    if (!target)
+        return;
+    QPageSetupDialog dialog(target, this);
+    if (m_environment.runDialog(dialog) == QDialog::Accepted)
+        m_view->setPaper(target->pageLayout());
 }
 
 void ReportPreviewDialog::saveAsPdf()
 {
-    const QString path =
-        QFileDialog::getSaveFileName(this, u"Сохранить в PDF"_s, defaultPdfPath(), u"Документ PDF (*.pdf)"_s);
-    if (path.isEmpty())
+    QFileDialog dialog(this, u"Сохранить в PDF"_s, defaultPdfPath(), u"Документ PDF (*.pdf)"_s);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(u"pdf"_s);
+    if (m_environment.runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     try {
-        exportPdf(m_document, path);
+        exportPdf(m_document, dialog.selectedFiles().constFirst());
     } catch (const ReportError& e) {
         Q_EMIT failed(e.text());
     }
-}
-
-void showReportPreview(const ReportDocument& document, QWidget* parent,
-                       const std::function<void(const QString&)>& onFailure)
-{
-    ReportPreviewDialog dialog(document, parent);
-    if (onFailure)
-        QObject::connect(&dialog, &ReportPreviewDialog::failed, &dialog, onFailure);
-    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-    dialog.exec();
 }

@@ -71,7 +71,10 @@ ReportDocument RequestPrinter::build(const QString& templatePath)
 
 void RequestPrinter::print(const QString& templatePath)
 {
-    ReportPreviewDialog preview(build(templatePath), m_parent);
+    PreviewEnvironment environment;
+    // The print dialog, page set-up and the file dialog open from the preview like any modal window.
+    environment.runDialog = [](QDialog& dialog) { return modalRunner().run(dialog); };
+    ReportPreviewDialog preview(build(templatePath), m_parent, std::move(environment));
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     QObject::connect(&preview, &ReportPreviewDialog::failed, &preview,
                      [](const QString& text) { ui::showError(messages(), text); });

@@ -13,9 +13,12 @@
 #include "ui/guard.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -70,6 +73,44 @@ private Q_SLOTS:
         QCOMPARE(texts(document, u"MasterData1"_s).count(u"ИЦ"_s), tab.ADODataSet_za_sp.recordCount());
         exportPdf(document, testOutputPath(u"request_57.pdf"_s));
         QVERIFY(QFile::exists(testOutputPath(u"request_57.pdf"_s)));
+    }
+
+    void aFailureInThePreviewIsTheStandardErrorMessage()
+    {
+        AppFixture app;
+        app.start(AppFixture::admin());
+        RequestsTab& tab = *app.gl->TabSheet_za();
+        app.selectRequest(57);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"нет такой папки/заявка.pdf"_s);
+        QStringList nested;
+        app.modals.enqueue([&](QDialog& preview) {
+            // Maximising and the scroll bars take effect through queued events.
+            QCoreApplication::processEvents();
+            preview.setWindowState(Qt::WindowNoState);
+            preview.resize(1280, 800);
+            QCoreApplication::processEvents();
+            preview.grab().save(testOutputPath(u"request_preview.png"_s));
+            for (QToolButton* button : preview.findChildren<QToolButton*>())
+                if (button->text() == u"Сохранить в PDF"_s)
+                    button->click();
+            // The preview stays open after the failure: the user can try again.
+            QVERIFY(preview.isVisible());
+        });
+        // The file dialog opens through the program's modal runner like any other window.
+        app.modals.enqueue([&](QDialog& files) {
+            static_cast<QFileDialog&>(files).selectFile(path);
+            files.done(QDialog::Accepted);
+        });
+        child<QPushButton>(&tab, "BitBtn_print_za")->click();
+
+        QCOMPARE(app.modals.titles(), (QStringList{u"Заявка № 6"_s, u"Сохранить в PDF"_s}));
+        QCOMPARE(app.messages.shown().size(), 1);
+        const Message& shown = app.messages.shown().first();
+        QVERIFY2(shown.text.startsWith(u"Не удаётся записать файл "_s) &&
+                     shown.text.endsWith(u"нет такой папки/заявка.pdf"_s),
+                 qPrintable(shown.text));
+        QCOMPARE(shown.icon, QMessageBox::Critical);
     }
 
     void templateProblemsAreReportedWithoutPreview_data()

@@ -1,6 +1,17 @@
 #include "report_fixture.h"
 
+#include "report/reportengine.h"
 #include "report/reporterror.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +88,14 @@ QList<int> rowsOn(const ReportPage& page)
     return rows;
 }
 
+QToolButton* toolButton(const QWidget* window, const QString& text)
+{
+    for (QToolButton* button : window->findChildren<QToolButton*>())
+        if (button->text() == text || button->toolTip() == text)
+            return button;
+    return nullptr;
+}
+
 QString errorOf(const std::function<void()>& action)
 {
     try {
@@ -85,4 +104,96 @@ QString errorOf(const std::function<void()>& action)
         return e.text();
     }
     return {};
+}
+
+ReportDocument requestForm(int lineCount)
+{
+    RequestFormData data;
+    data.addLine(
+        {u"Фреза концевая твердосплавная для обработки пазов шириной 12 мм"_s, 12500.5, QDate(2024, 4, 1)});
+    data.addLine({u"Резец проходной"_s, u"1234567.891"_s, QDate(2024, 5, 20)});
+    data.addLines(lineCount - 2);
+    ReportDocument document = buildReport(requestFormTemplatePath(), data.sources());
+    document.title = u"Заявка № 245"_s;
+    return document;
+}
+
+QStringList PdfPage::texts() const
+{
+    QStringList result;
+    for (const PdfWord& w : words)
+        result.append(w.text);
+    return result;
+}
+
+const PdfWord* PdfPage::word(const QString& text) const
+{
+    for (const PdfWord& w : words)
+        if (w.text == text)
+            return &w;
+    return nullptr;
+}
+
+QList<PdfPage> readPdf(const QString& path)
+{
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
+    if (!pdftotext.waitForFinished(-1) || pdftotext.exitCode() != 0) {
+        QTest::qFail(qPrintable(u"pdftotext cannot read %1: %2"_s.arg(
+                         path, QString::fromUtf8(pdftotext.readAllStandardError()))),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    QList<PdfPage> pages;
+    QXmlStreamReader xml(pdftotext.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto number = [&](const char* name) {
+            return xml.attributes().value(QLatin1StringView(name)).toDouble();
+        };
+        if (xml.name() == u"page") {
+            pages.append({QSizeF(number("width"), number("height")), {}});
+        } else if (xml.name() == u"word" && !pages.isEmpty()) {
+            const QRectF box(QPointF(number("xMin"), number("yMin")),
+                             QPointF(number("xMax"), number("yMax")));
+            pages.last().words.append({xml.readElementText(), box});
+        }
+    }
+    return pages;
+}
+
+PrintServerProbe::PrintServerProbe()
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_socket, 64) != 0 ||
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        qFatal("the print server probe cannot listen on the loopback");
+    qputenv("CUPS_SERVER", "127.0.0.1:" + QByteArray::number(ntohs(address.sin_port)));
+    // Its own thread: whoever asks the print server blocks the test's thread until the connection is closed.
+    m_listener = std::thread([this] {
+        while (!m_stop) {
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) <= 0)
+                continue;
+            const int connection = ::accept(m_socket, nullptr, nullptr);
+            if (connection >= 0) {
+                ++m_connections;
+                ::close(connection);
+            }
+        }
+    });
+}
+
+PrintServerProbe::~PrintServerProbe()
+{
+    m_stop = true;
+    m_listener.join();
+    ::close(m_socket);
+    qunsetenv("CUPS_SERVER");
 }

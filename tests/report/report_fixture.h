@@ -5,7 +5,11 @@
 #include "report/textmeasurer.h"
 
 #include <QDate>
+#include <QRectF>
+#include <QToolButton>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -50,5 +54,57 @@ QList<PageItem> itemsOf(const ReportPage& page, const QString& band, int row = -
 // The items of a band's rows on a page, as the row numbers placed there.
 QList<int> rowsOn(const ReportPage& page);
 
+// The button of a window's tool bar that shows or tells this text, as a person finds it; null when none does.
+QToolButton* toolButton(const QWidget* window, const QString& text);
+
 // The text of the ReportError that an action throws; empty when it throws none.
 QString errorOf(const std::function<void()>& action);
+
+// The request form built from the real template over RequestFormData with lineCount lines: a first line with
+// a long name and a cost of 12 500,50, a second costing 1 234 567,891, the rest as RequestFormData::Line
+// gives. The title is "Заявка № 245".
+ReportDocument requestForm(int lineCount);
+
+constexpr double pointsPerMm = 72 / 25.4;
+
+// A word of a PDF page as pdftotext (poppler-utils) reads it back, its box in points from the page's top-left
+// corner.
+struct PdfWord
+{
+    QString text;
+    QRectF box;
+};
+
+struct PdfPage
+{
+    QSizeF size; // points
+    QList<PdfWord> words;
+
+    QStringList texts() const;
+    // The first word with this text; a test failure names a missing one through texts().
+    const PdfWord* word(const QString& text) const;
+};
+
+// Every page of a PDF file with its words. Fails the running test when pdftotext cannot read the file.
+QList<PdfPage> readPdf(const QString& path);
+
+// Stands in for the print server for as long as it lives: it points CUPS_SERVER at a listener on the loopback
+// that counts the connections made to it and closes each at once, so that whatever asks the print server
+// fails at once, and a test can tell whether anything asked. Create it before anything in the process
+// touches printing: CUPS reads the variable once.
+class PrintServerProbe
+{
+public:
+    PrintServerProbe();
+    ~PrintServerProbe();
+    PrintServerProbe(const PrintServerProbe&) = delete;
+    PrintServerProbe& operator=(const PrintServerProbe&) = delete;
+
+    int connections() const { return m_connections; }
+
+private:
+    int m_socket = -1;
+    std::atomic<int> m_connections{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_listener;
+};
