@@ -11,6 +11,7 @@
 #include "ui/uihelpers.h"
 
 #include <QMenuBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabWidget>
 
@@ -36,6 +37,7 @@ TForm_GL::TForm_GL(Connection& ADOConnection1, const TTek_polz& user, QWidget* p
             [this](int index) { ui::guarded([this, index] { PageControl1Change(index); }); });
 
     buildMenu();
+    buildTabKeys();
     FormCreate();
 }
 
@@ -43,17 +45,43 @@ TForm_GL::~TForm_GL() = default;
 
 void TForm_GL::buildMenu()
 {
-    Menu_Spr = menuBar()->addMenu(u"Справочники"_s);
+    // One underlined letter each, for Alt+letter; the texts read as laid out.
+    Menu_Spr = menuBar()->addMenu(u"&Справочники"_s);
     Menu_Spr->setObjectName(u"Menu_Spr"_s);
-    N_Izg = Menu_Spr->addAction(u"Изготовитель"_s);
+    N_Izg = Menu_Spr->addAction(u"&Изготовитель"_s);
     N_Izg->setObjectName(u"N_Izg"_s);
-    N_Period = Menu_Spr->addAction(u"Период"_s);
+    N_Period = Menu_Spr->addAction(u"&Период"_s);
     N_Period->setObjectName(u"N_Period"_s);
-    N_Izdelie = Menu_Spr->addAction(u"Изделие"_s);
+    N_Izdelie = Menu_Spr->addAction(u"И&зделие"_s);
     N_Izdelie->setObjectName(u"N_Izdelie"_s);
     connect(N_Izg, &QAction::triggered, this, [this] { ui::guarded([this] { N_IzgClick(); }); });
     connect(N_Period, &QAction::triggered, this, [this] { ui::guarded([this] { N_PeriodClick(); }); });
     // "Изделие" has no action.
+    // F10 opens the menu, as in every desktop program.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        menuBar()->setFocus(Qt::ShortcutFocusReason);
+        menuBar()->setActiveAction(Menu_Spr->menuAction());
+    });
+}
+
+void TForm_GL::buildTabKeys()
+{
+    // The tabs switch wherever the focus is, also from inside a grid.
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [sequence, step] : keys) {
+        auto* shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step] {
+            const int count = PageControl1->count();
+            PageControl1->setCurrentIndex((PageControl1->currentIndex() + step + count) % count);
+        });
+    }
 }
 
 void TForm_GL::setDataModule(TDM& DM)

@@ -48,6 +48,7 @@ protected:
 
 private:
     void buildMenu();
+    void buildTabKeys();
 
     Connection& m_connection;
     TTek_polz m_user;

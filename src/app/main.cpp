@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "ui/keyboardhabits.h"
 #include "ui/translations.h"
 
 #include <QApplication>
@@ -10,5 +11,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Дефицит"_s);
     ui::installRussianTranslations(app);
+    ui::installKeyboardHabits(app);
     return runProgram();
 }

@@ -68,6 +68,11 @@ TForm_Izg::TForm_Izg(TDM& DM, QWidget* parent) : QDialog(parent), m_dm(DM)
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    // OK chooses the current row: with none (an empty or filtered-out list) it cannot be pressed.
+    const auto enableChoice = [this] { BitBtn1->setEnabled(!m_dm.ADODataSet_Izg.isEmpty()); };
+    for (auto signal : {&Dataset::afterOpen, &Dataset::afterClose, &Dataset::reset, &Dataset::afterScroll})
+        connect(&DM.ADODataSet_Izg, signal, this, enableChoice);
+    enableChoice();
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -80,6 +85,8 @@ TForm_Izg::TForm_Izg(TDM& DM, QWidget* parent) : QDialog(parent), m_dm(DM)
 
 void TForm_Izg::setUpAsDirectory()
 {
+    // Each use starts with its own filter row: a condition left by the other use is not inherited.
+    DBGridEh_Izg->clearFilterRow();
     setWindowTitle(u"Изготовители"_s);
     DBGridEh_Izg->setColumnVisible(u"Примечание"_s, true);
     Panel1->show();
@@ -91,6 +98,7 @@ void TForm_Izg::setUpAsDirectory()
 
 void TForm_Izg::setUpAsPicker()
 {
+    DBGridEh_Izg->clearFilterRow();
     setWindowTitle(u"Выберите Изготовителя"_s);
     Panel1->hide();
     Panel2->show();
@@ -113,7 +121,8 @@ void TForm_Izg::FormShow()
 
 bool TForm_Izg::DBGridEh_IzgKeyDown(int key)
 {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // Only a row that is there can be chosen.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_dm.ADODataSet_Izg.isEmpty()) {
         accept();
         return true;
     }

@@ -50,10 +50,16 @@ void ReportPreviewDialog::buildToolBar()
     addButton(bar, previewicons::savePdf(), u"Сохранить в PDF"_s, captioned, [this] { saveAsPdf(); });
     addButton(bar, previewicons::pageSetup(), u"Параметры страницы"_s, captioned, [this] { pageSetup(); });
     bar->addSeparator();
-    addButton(bar, previewicons::zoomIn(), u"Увеличить"_s, pictured, [this] { m_view->zoomIn(); });
-    addButton(bar, previewicons::zoomOut(), u"Уменьшить"_s, pictured, [this] { m_view->zoomOut(); });
-    addButton(bar, previewicons::actualSize(), u"Масштаб 100 %"_s, pictured,
-              [this] { m_view->setZoomFactor(1.0); });
+    // The zoom keys every viewer has: Ctrl++ (or Ctrl+=), Ctrl+- and Ctrl+0.
+    addButton(bar, previewicons::zoomIn(), u"Увеличить"_s, pictured, [this] {
+        m_view->zoomIn();
+    })->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    addButton(bar, previewicons::zoomOut(), u"Уменьшить"_s, pictured, [this] {
+        m_view->zoomOut();
+    })->setShortcuts(QKeySequence::ZoomOut);
+    addButton(bar, previewicons::actualSize(), u"Масштаб 100 %"_s, pictured, [this] {
+        m_view->setZoomFactor(1.0);
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     addButton(bar, previewicons::fitWidth(), u"По ширине страницы"_s, pictured,
               [this] { m_view->fitToWidth(); });
     addButton(bar, previewicons::fitPage(), u"Страница целиком"_s, pictured, [this] { m_view->fitToPage(); });
@@ -78,12 +84,13 @@ void ReportPreviewDialog::buildToolBar()
     addButton(bar, previewicons::close(), u"Закрыть"_s, pictured, [this] { reject(); });
 }
 
-void ReportPreviewDialog::addButton(QToolBar* bar, const QIcon& icon, const QString& text,
-                                    Qt::ToolButtonStyle style, const std::function<void()>& act)
+QAction* ReportPreviewDialog::addButton(QToolBar* bar, const QIcon& icon, const QString& text,
+                                        Qt::ToolButtonStyle style, const std::function<void()>& act)
 {
     QAction* action = bar->addAction(icon, text, this, act);
     action->setToolTip(text);
     static_cast<QToolButton*>(bar->widgetForAction(action))->setToolButtonStyle(style);
+    return action;
 }
 
 int ReportPreviewDialog::currentPage() const

@@ -56,8 +56,8 @@ Q_SIGNALS:
 
 private:
     void buildToolBar();
-    void addButton(QToolBar* bar, const QIcon& icon, const QString& text, Qt::ToolButtonStyle style,
-                   const std::function<void()>& act);
+    QAction* addButton(QToolBar* bar, const QIcon& icon, const QString& text, Qt::ToolButtonStyle style,
+                       const std::function<void()>& act);
     QPrinter* printer();
     void print();
     void pageSetup();

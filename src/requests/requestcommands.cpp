@@ -36,9 +36,11 @@ void RequestCommands::ToolButton1Click()
     TForm_Izg& picker = m_formIzg();
     picker.setUpAsPicker();
     int manufacturer = 0;
-    if (modalRunner().run(picker) == QDialog::Accepted) {
+    const bool picked = modalRunner().run(picker) == QDialog::Accepted && !m_dm.ADODataSet_Izg.isEmpty();
+    if (picked) {
         manufacturer = m_dm.ADODataSet_Izg.value(u"Код_Цеха_Изг"_s).toInt();
     } else if (!messages().ask(u"Создать заявку?"_s, QString(), QMessageBox::Information, QMessageBox::No)) {
+        // Without a chosen manufacturer a request is created only after this question.
         return;
     }
 

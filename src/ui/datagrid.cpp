@@ -42,6 +42,8 @@ DataGrid::DataGrid(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Tab leaves the grid, as in every other control: walking 24,000 cells is nobody's way out.
+    setTabKeyNavigation(false);
 
     // The current row stays highlighted when another control has the focus.
     QPalette colours = palette();
@@ -197,6 +199,9 @@ void DataGrid::applyColumns()
 
 void DataGrid::setColumnVisible(const QString& name, bool visible)
 {
+    // A condition on a column nobody sees would hide rows without a trace.
+    if (!visible && !filterText(name).isEmpty())
+        setFilterText(name, QString());
     for (GridColumn& column : m_columns) {
         if (column.field == name)
             column.visible = visible;
@@ -505,6 +510,42 @@ bool DataGrid::markingKey(QKeyEvent* event)
         return true;
     }
     return false;
+}
+
+bool DataGrid::focusNextPrevChild(bool next)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (m_header->isFilterEditor(focused)) {
+        if (next) {
+            setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return focusOutside(false);
+    }
+    if (!next && isFilterRowVisible()) {
+        const int current = currentIndex().isValid() ? currentIndex().column() : firstVisibleColumn();
+        if (QLineEdit* editor = m_header->filterEditor(current); editor && editor->isVisible()) {
+            editor->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return focusOutside(next);
+}
+
+bool DataGrid::focusOutside(bool next)
+{
+    QWidget* candidate = this;
+    for (;;) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == this)
+            return false;
+        if (isAncestorOf(candidate) || candidate->window() != window())
+            continue;
+        if (candidate->isVisible() && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 void DataGrid::contextMenuEvent(QContextMenuEvent* event)

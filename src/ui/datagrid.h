@@ -40,6 +40,10 @@ struct GridColumn
 // mark, Ctrl+A marks every row that passes the filters and Ctrl+Shift+A clears every mark; the
 // context menu offers the last two.
 //
+// Keyboard: Tab and Shift+Tab leave the grid for the window's next or previous control (arrows,
+// Home/End and the page keys move within); the filter row counts as part of the grid: Shift+Tab from
+// the rows goes into it, Tab from it into the rows. A hidden column keeps no filter condition.
+//
 // Fields not named in setColumns() are hidden; named ones are shown in the order given. Before its
 // dataset is first opened, the grid shows the titles of the columns it was given, without rows.
 class DataGrid : public QTableView
@@ -134,6 +138,7 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -158,6 +163,9 @@ private:
     void finishEditByKey(QWidget* editor, int key, Qt::KeyboardModifiers modifiers);
     // A cell editor closed with a text that is no value of its field: say so and put the text back.
     void keepInvalidText(const QModelIndex& index, const QString& text);
+    // Gives the focus to the window's next (or previous) control outside the grid; false when there is
+    // none.
+    bool focusOutside(bool next);
     // The column's caption as the user reads it (for messages).
     QString caption(int field) const;
     bool incrementalSearch(const QString& typed);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +52,19 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     }
 }
 
+void GridDelegate::paintCurrentCellFrame(QPainter* painter, const QStyleOptionViewItem& item)
+{
+    // The styles mark the current cell of a whole highlighted row faintly, if at all: a keyboard
+    // user must see at a glance which cell the keys act on.
+    if (!(item.state & QStyle::State_HasFocus))
+        return;
+    painter->save();
+    painter->setPen(QPen(item.palette.color(QPalette::Active, QPalette::Text), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(item.rect.adjusted(1, 1, -1, -1));
+    painter->restore();
+}
+
 bool GridDelegate::showsOnlyCheckBox(const QStyleOptionViewItem& item)
 {
     return (item.features & QStyleOptionViewItem::HasCheckIndicator) && item.text.isEmpty() &&
@@ -76,6 +90,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         // What the base class's paint() does, without running initStyleOption (and with it the
         // cell-painting hook) a second time for every cell.
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        paintCurrentCellFrame(painter, item);
         return;
     }
     // The styles put an item's check box at its left edge, before the text; alone in its cell it
@@ -91,6 +106,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                  : item.checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
                                                            : QStyle::State_Off;
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, item.widget);
+    paintCurrentCellFrame(painter, item);
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,

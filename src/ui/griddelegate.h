@@ -28,7 +28,8 @@ using CellPainter = std::function<void(int position, int field, CellColours& col
 //    the editor first and then applies its own key rules;
 //  - check boxes: a cell that shows only a check box (a Boolean field) has it in its middle, and
 //    only a click inside that box toggles it;
-//  - tool tips: the full text of a cell that does not fit, measured with the cell's own font.
+//  - tool tips: the full text of a cell that does not fit, measured with the cell's own font;
+//  - the current cell of a focused grid is framed, so the keyboard's place is plain to see.
 class GridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -64,6 +65,7 @@ protected:
 
 private:
     static bool showsOnlyCheckBox(const QStyleOptionViewItem& item);
+    static void paintCurrentCellFrame(QPainter* painter, const QStyleOptionViewItem& item);
     QRect centredCheckBox(const QStyleOptionViewItem& item) const;
     bool toggleCentredCheckBox(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& item,
                                const QModelIndex& index);

@@ -3,6 +3,7 @@
 #include "db/dataset.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -257,12 +258,47 @@ void GridHeader::syncEditors()
             m_pending.insert(logical);
             m_debounce.start();
         });
-        connect(editor, &QLineEdit::returnPressed, this, [this, logical] { apply(logical); });
         connect(editor, &QLineEdit::editingFinished, this, [this, logical] { apply(logical); });
+        editor->installEventFilter(this);
         m_editors.append(editor);
         m_applied.append(QString());
     }
     m_pending.clear();
+}
+
+bool GridHeader::isFilterEditor(const QWidget* widget) const
+{
+    return m_editors.contains(const_cast<QWidget*>(widget));
+}
+
+bool GridHeader::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QLineEdit*>(object);
+    const int logical = editor ? int(m_editors.indexOf(editor)) : -1;
+    if (logical < 0)
+        return QHeaderView::eventFilter(object, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            apply(logical);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            editor->clear();
+            apply(logical);
+            return true;
+        }
+    } else if (event->type() == QEvent::ShortcutOverride) {
+        // Escape is the editor's own here, not the window's.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        editor->update(); // the focus frame and the caret go at once
+    }
+    return QHeaderView::eventFilter(object, event);
 }
 
 void GridHeader::reposition()

@@ -23,7 +23,9 @@ class QLineEdit;
 //  - sort markers read from the dataset's sort keys (a triangle per key; the key's order number
 //    only when two or more keys are set);
 //  - a filter row of line editors under the titles, one per column. Typing is applied after a
-//    pause, Enter and editingFinished apply at once; each application emits filterEdited();
+//    pause, Enter and editingFinished apply at once; each application emits filterEdited(). Enter
+//    applies and Escape clears a cell's condition, and neither goes further (a window's default
+//    button or its closing must not react to keys meant for the filter);
 //  - a tool tip with the full title when it does not fit.
 class GridHeader : public QHeaderView
 {
@@ -62,6 +64,8 @@ public:
     // whole; 0 with multi-line titles off, where titles are elided instead.
     int wholeWordsWidth(int logical) const;
 
+    // Whether a widget is one of the filter row's editors.
+    bool isFilterEditor(const QWidget* widget) const;
     // Moves the filter editors under their sections; the grid calls it when it scrolls sideways.
     void reposition();
 
@@ -78,6 +82,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     QString title(int logical) const;

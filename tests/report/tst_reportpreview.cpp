@@ -6,8 +6,10 @@
 
 #include "common/scripted.h"
 #include "common/testoutput.h"
+#include "report/reportpageview.h"
 #include "report/reportpreviewdialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void initTestCase();
     void shouldOpenAndSavePdfWithoutPrinterOrPrintServer();
     void shouldShowEveryButtonWithItsOwnPictureAndName();
+    void shouldZoomByTheUsualKeys();
     void shouldStartThePrintDialogWithAllPages();
     void shouldPrintOnThePaperOfPageSetup();
     void shouldGiveUpOnAPrintServerThatDoesNotAnswer_data();
@@ -160,6 +163,26 @@ void tst_reportpreview::shouldShowEveryButtonWithItsOwnPictureAndName()
                                    u"Первая страница (подсказка)"_s, u"Предыдущая страница (подсказка)"_s,
                                    u"Следующая страница (подсказка)"_s, u"Последняя страница (подсказка)"_s,
                                    u"Закрыть (подсказка)"_s}));
+}
+
+// Ctrl++, Ctrl+- and Ctrl+0 zoom the preview, wherever its focus is.
+void tst_reportpreview::shouldZoomByTheUsualKeys()
+{
+    PreviewUnderTest under(answering());
+    QVERIFY(QTest::qWaitForWindowExposed(&under.preview));
+    under.preview.activateWindow();
+    QApplication::setActiveWindow(&under.preview);
+    auto* view = under.preview.findChild<ReportPageView*>();
+    QVERIFY(view);
+    view->setZoomFactor(1.0);
+    QTest::keyClick(&under.preview, Qt::Key_Plus, Qt::ControlModifier);
+    const double larger = view->zoomFactor();
+    QVERIFY2(larger > 1.0, qPrintable(QString::number(larger)));
+    QTest::keyClick(&under.preview, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&under.preview, Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(view->zoomFactor() < 1.0);
+    QTest::keyClick(&under.preview, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(view->zoomFactor(), 1.0);
 }
 
 void tst_reportpreview::shouldStartThePrintDialogWithAllPages()
