@@ -1,5 +1,7 @@
-// Speed of the data grid over a 100,000-row dataset: painting one screenful, and applying a
-// condition typed into the filter row.
+// Speed of the data grid over a 100,000-row dataset: painting one screenful (against the same grid
+// holding 100 rows), and applying a condition typed into the filter row.
+
+#include "time_total.h"
 
 #include "db/dataset.h"
 #include "ui/datagrid.h"
@@ -16,7 +18,7 @@ namespace {
 constexpr int rowCount = 100'000;
 
 // Shaped like the shortage list: texts, numbers and a Boolean.
-void openLarge(Dataset& dataset)
+void openRows(Dataset& dataset, int count)
 {
     const QList<Dataset::Field> fields{
         {u"Код_Оснастки"_s, FieldKind::Integer}, {u"Тип_Оснастки"_s, FieldKind::Text},
@@ -24,8 +26,8 @@ void openLarge(Dataset& dataset)
         {u"Расч_Ост"_s, FieldKind::Number},      {u"Допустимый_Остаток"_s, FieldKind::Number},
         {u"Заказано"_s, FieldKind::Integer},     {u"Утв"_s, FieldKind::Boolean}};
     QList<QVariantList> rows;
-    rows.reserve(rowCount);
-    for (int n = 0; n < rowCount; ++n)
+    rows.reserve(count);
+    for (int n = 0; n < count; ++n)
         rows.append({n, u"Тип %1"_s.arg(n % 37), u"ОСН.%1.%2"_s.arg(n % 1000, 3, 10, QChar(u'0')).arg(n),
                      u"Оснастка номер %1"_s.arg(n), (n % 200) - 50.5, n % 120, n % 17, n % 5 == 0});
     dataset.openWith(fields, rows);
@@ -35,9 +37,9 @@ struct Fixture
 {
     Dataset dataset;
     DataGrid grid;
-    Fixture()
+    explicit Fixture(int rows = rowCount)
     {
-        openLarge(dataset);
+        openRows(dataset, rows);
         grid.setDataset(&dataset);
         grid.setColumns({{.field = u"Код_Оснастки"_s, .visible = false},
                          {.field = u"Тип_Оснастки"_s, .width = 128},
@@ -65,19 +67,32 @@ struct Fixture
     }
 };
 
+// A different screenful each time, as when scrolling through the list.
+void paintNextScreenful(Fixture& fixture, int& position)
+{
+    fixture.dataset.setCurrentRow(position);
+    position = (position + 4'999) % fixture.dataset.recordCount();
+    QPixmap picture = fixture.grid.grab();
+    benchmark::DoNotOptimize(picture);
+}
+
+// The same screenful over 100,000 rows and over 100, in turn: the cost of a screen must not grow
+// with the rows behind it. The reported time is the large grid's.
 void BM_PaintScreenful(benchmark::State& state)
 {
-    Fixture fixture;
-    int position = 0;
+    Fixture large;
+    Fixture small(100);
+    int largePosition = 0;
+    int smallPosition = 0;
+    TimeTotal largePaint;
+    TimeTotal smallPaint;
     for (auto _ : state) {
-        // A different screenful each time, as when scrolling through the list.
-        fixture.dataset.setCurrentRow(position);
-        position = (position + 4'999) % rowCount;
-        QPixmap picture = fixture.grid.grab();
-        benchmark::DoNotOptimize(picture);
+        state.SetIterationTime(largePaint.add([&] { paintNextScreenful(large, largePosition); }) / 1e9);
+        smallPaint.add([&] { paintNextScreenful(small, smallPosition); });
     }
+    state.counters["paint_100k_to_100"] = largePaint.nanoseconds() / smallPaint.nanoseconds();
 }
-BENCHMARK(BM_PaintScreenful)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintScreenful)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_FilterRowCondition(benchmark::State& state)
 {

@@ -148,10 +148,15 @@ struct Window
     std::unique_ptr<TForm_find_o> form;
 };
 
+// Made at the first search and deleted at the end of main: a static window would be destroyed after
+// the QApplication, which crashes the exit.
+std::unique_ptr<Window> sharedWindow;
+
 Window& window()
 {
-    static Window w;
-    return w;
+    if (!sharedWindow)
+        sharedWindow = std::make_unique<Window>();
+    return *sharedWindow;
 }
 
 struct SearchCase
@@ -220,6 +225,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    sharedWindow.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -73,15 +73,18 @@ std::unique_ptr<ShortageTab> shownTab()
     return tab;
 }
 
+// Loaded at its first use and deleted at the end of main: a static tab would be destroyed after the
+// QApplication, which crashes the exit.
+std::unique_ptr<ShortageTab> sharedTab;
+
 ShortageTab& loadedTab()
 {
-    static std::unique_ptr<ShortageTab> tab = [] {
-        auto t = shownTab();
-        t->BitBtn_zag_defClick();
+    if (!sharedTab) {
+        sharedTab = shownTab();
+        sharedTab->BitBtn_zag_defClick();
         QCoreApplication::processEvents();
-        return t;
-    }();
-    return *tab;
+    }
+    return *sharedTab;
 }
 
 double bareReadMilliseconds()
@@ -196,6 +199,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    sharedTab.reset();
     benchmark::Shutdown();
     return 0;
 }

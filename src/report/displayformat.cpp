@@ -47,7 +47,10 @@ std::optional<qint64> scaleDecimalText(QString text, int decimals)
         digits.append(QString(point + decimals + 1 - digits.size(), u'0'));
     const QString kept = digits.left(point + decimals);
     const bool roundUp = digits.at(point + decimals) >= u'5';
-    const QString significant = QString(kept).remove(QRegularExpression(u"^0+"_s));
+    qsizetype firstNonZero = 0;
+    while (firstNonZero < kept.size() && kept.at(firstNonZero) == u'0')
+        ++firstNonZero;
+    const QStringView significant = QStringView(kept).mid(firstNonZero);
     if (significant.size() > 18)
         throw ReportError(u"число %1 слишком велико для отчёта"_s.arg(text));
     qint64 scaled = significant.isEmpty() ? 0 : significant.toLongLong();

@@ -175,6 +175,11 @@ BandInstance Layouter::layoutBand(const CompiledBand& band, int row, int page) c
                 m.x = o.x + o.width - m.width;
             else if (o.hAlign == HAlign::Center)
                 m.x = o.x + (o.width - m.width) / 2;
+        } else if (o.wordWrap && !text.contains(u'\n') && m_measurer.advance(o.font, text) <= o.width) {
+            // A one-line text that fits the object's full width may use its padding: breaking it for
+            // the sake of a fraction of a millimetre would cut its last word off in a box of fixed
+            // height ("Заявка №" in 18 mm, bold).
+            m.lines = text.isEmpty() ? QStringList() : QStringList{text};
         } else if (o.wordWrap) {
             m.lines = m_measurer.breakLines(o.font, text, o.width - 2 * o.paddingX);
         } else {
@@ -302,9 +307,11 @@ ReportDocument Layouter::run()
                         m_sumsOfDataBand.append(segment);
     }
 
-    if (const CompiledBand* header = compiled(BandKind::MasterHeader)) {
+    // The header prints right before the first table row: a table without rows has no header.
+    const CompiledBand* header = rows > 0 ? compiled(BandKind::MasterHeader) : nullptr;
+    if (header) {
         BandInstance instance = layoutBand(*header, -1, m_document.pages.last().number);
-        const double firstRow = rows > 0 ? layoutBand(*m_data, 0, 0).height : 0;
+        const double firstRow = layoutBand(*m_data, 0, 0).height;
         if (instance.height + firstRow > roomBelowCursor() && !pageIsEmpty()) {
             startPage();
             instance = layoutBand(*header, -1, m_document.pages.last().number);

@@ -39,19 +39,29 @@ QtTextMeasurer::QtTextMeasurer() : m_device(1, 1, QImage::Format_ARGB32)
     m_device.setDotsPerMeterY(dotsPerMeter);
 }
 
+const QtTextMeasurer::DeviceFont& QtTextMeasurer::deviceFont(const ReportFont& font) const
+{
+    for (const auto& [key, resolved] : m_fonts) {
+        if (key == font)
+            return resolved;
+    }
+    const QFont resolved(toQFont(font), &m_device);
+    return m_fonts.emplace_back(font, DeviceFont{resolved, QFontMetricsF(resolved, &m_device)}).second;
+}
+
 double QtTextMeasurer::lineHeight(const ReportFont& font) const
 {
-    return toMm(QFontMetricsF(toQFont(font), &m_device).lineSpacing());
+    return toMm(deviceFont(font).metrics.lineSpacing());
 }
 
 double QtTextMeasurer::ascent(const ReportFont& font) const
 {
-    return toMm(QFontMetricsF(toQFont(font), &m_device).ascent());
+    return toMm(deviceFont(font).metrics.ascent());
 }
 
 double QtTextMeasurer::advance(const ReportFont& font, const QString& text) const
 {
-    return toMm(QFontMetricsF(toQFont(font), &m_device).horizontalAdvance(text));
+    return toMm(deviceFont(font).metrics.horizontalAdvance(text));
 }
 
 QStringList QtTextMeasurer::breakLines(const ReportFont& font, const QString& text, double width) const
@@ -59,7 +69,7 @@ QStringList QtTextMeasurer::breakLines(const ReportFont& font, const QString& te
     QStringList lines;
     if (text.isEmpty())
         return lines;
-    const QFont qfont = toQFont(font);
+    const QFont& qfont = deviceFont(font).font;
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const QString& paragraph : text.split(u'\n')) {

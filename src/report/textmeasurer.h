@@ -3,8 +3,11 @@
 #include "report/reporttemplate.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 // Measures text for the layout, in millimetres. The layout measures every text once through this interface
 // and stores the result, so that every output shows the same line breaks.
@@ -42,5 +45,14 @@ public:
     QStringList breakLines(const ReportFont& font, const QString& text, double width) const override;
 
 private:
+    struct DeviceFont
+    {
+        QFont font; // resolved for the measuring device
+        QFontMetricsF metrics;
+    };
+    // Resolving a font is the costly part of a measurement, and a report uses a handful of fonts.
+    const DeviceFont& deviceFont(const ReportFont& font) const;
+
     QImage m_device;
+    mutable std::vector<std::pair<ReportFont, DeviceFont>> m_fonts;
 };

@@ -66,6 +66,9 @@ ReportDocument RequestPrinter::build(const QString& templatePath)
     const DatasetReportSource lines(u"frxDBDataset_sp"_s, m_requests.lines(), DatasetReportSource::Rows::All);
     ReportDocument document = buildReport(templatePath, {&request, &lines});
     document.title = u"Заявка № "_s + m_requests.requestList().text(u"НомерЗаявки"_s);
+    // The form went through the lines from the first to the last, and the grid stays where it ended.
+    if (m_requests.lines().isOpen() && !m_requests.lines().isEmpty())
+        m_requests.lines().last();
     return document;
 }
 

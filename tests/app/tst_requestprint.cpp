@@ -65,6 +65,9 @@ private Q_SLOTS:
                  QStringList{u"select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =57) ORDER BY Ном_пп"_s});
         QCOMPARE(pages, 1);
         QVERIFY(maximised);
+        // The form went through every line: the lines grid stands on the last one.
+        QCOMPARE(tab.ADODataSet_za_sp.recNo(), tab.ADODataSet_za_sp.recordCount());
+        QVERIFY(tab.ADODataSet_za_sp.recordCount() > 1);
 
         const ReportDocument document = RequestPrinter(tab, &tab).build(requestFormTemplatePath());
         QVERIFY(texts(document, u"MasterData1"_s).contains(u"321"_s));

@@ -37,7 +37,7 @@ private Q_SLOTS:
     void shouldPaginate_data();
     void shouldPaginate();
     void shouldSumCostsInKopecks();
-    void shouldPrintHeaderAndZeroTotalWithoutLines();
+    void shouldPrintNoTableHeaderAndZeroTotalWithoutLines();
     void shouldRefuseFieldThatTheDataLacks();
     void shouldMoveHeaderWithItsFirstRowAndCutRowTallerThanPage();
 };
@@ -168,14 +168,16 @@ void tst_reportlayout::shouldSumCostsInKopecks()
              QStringList({u"Итого:  "_s, u"1 236,87 ₽"_s.replace(u' ', nbsp), u" с НДС"_s}));
 }
 
-void tst_reportlayout::shouldPrintHeaderAndZeroTotalWithoutLines()
+// The table's header prints right before its first row: a request without lines has none, and its
+// summary follows the title.
+void tst_reportlayout::shouldPrintNoTableHeaderAndZeroTotalWithoutLines()
 {
     const RequestFormData data;
     const ReportPage page = layoutForm(data).pages.first();
-    QCOMPARE(itemsOf(page, u"Header1"_s).size(), 15);
+    QVERIFY(itemsOf(page, u"Header1"_s).isEmpty());
     QVERIFY(rowsOn(page).isEmpty());
     const QList<PageItem> summary = itemsOf(page, u"ReportSummary1"_s);
-    QCOMPARE(summary.first().rect.top(), 65.0);
+    QCOMPARE(summary.first().rect.top(), 50.0);
     QCOMPARE(summary.at(1).text(), u"0,00 ₽"_s.replace(u' ', nbsp));
 }
 

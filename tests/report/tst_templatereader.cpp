@@ -56,6 +56,12 @@ void tst_templatereader::shouldReadTheRequestForm()
                  {form.page.marginLeft, form.page.marginTop, form.page.marginRight, form.page.marginBottom}),
              QList<double>({10, 10, 10, 10}));
 
+    // Text wraps inside its object, except where the object's width follows the text.
+    for (const ReportBand& band : form.bands) {
+        for (const ReportObject& object : band.objects)
+            QVERIFY2(object.wordWrap || object.autoWidth, qPrintable(object.text));
+    }
+
     QStringList bands;
     for (const ReportBand& band : form.bands)
         bands.append(u"%1:%2:%3"_s.arg(band.name).arg(band.height).arg(band.dataSource));
