@@ -38,11 +38,8 @@ QString cell(const QVariant& value, FieldKind kind)
 
 int runText(const QString& file, const QString& text, const QString& login)
 {
-    if (!QFile::exists(file)) {
-        QTextStream(stderr) << "No database file " << file << "\n";
-        return 1;
-    }
-    auto connection = Connection::openEmbedded(file, embedded::procedures(login));
+    auto connection =
+        Connection::openEmbedded(file, embedded::procedures(login), Connection::EmbeddedFile::MustExist);
     const QueryResult result = connection->query(text);
     if (result.columns.isEmpty())
         return 0;
@@ -57,13 +54,10 @@ int runText(const QString& file, const QString& text, const QString& login)
     return 0;
 }
 
-std::unique_ptr<Connection> createFile(const QString& file, const QString& login)
+void createFile(const QString& file, const std::function<void(Connection&)>& fill)
 {
-    if (QFile::exists(file))
-        throw DbError(u"The file %1 exists already."_s.arg(file));
-    auto connection = Connection::openEmbedded(file, embedded::procedures(login));
-    embedded::createSchema(*connection);
-    return connection;
+    if (QFile::exists(file) || !embedded::createFile(file, fill))
+        throw DbError(u"Файл «%1» уже существует"_s.arg(file));
 }
 
 } // namespace
@@ -88,8 +82,7 @@ int main(int argc, char* argv[])
         if (args.size() == 3 && args[0] == u"--db")
             return runText(args[1], args[2], login);
         if (args.size() == 2 && args[0] == u"--create-demo") {
-            auto connection = createFile(args[1], login);
-            embedded::fillDemo(*connection, login);
+            createFile(args[1], [&](Connection& connection) { embedded::fillDemo(connection, login); });
             return 0;
         }
         if (args.size() == 6 && args[0] == u"--create-large" && args[2] == u"--items" &&
@@ -100,8 +93,9 @@ int main(int argc, char* argv[])
             const int requests = args[5].toInt(&okRequests);
             if (!okItems || !okRequests || items < 0 || requests < 0)
                 return usage();
-            auto connection = createFile(args[1], login);
-            embedded::fillLarge(*connection, items, requests, login);
+            createFile(args[1], [&](Connection& connection) {
+                embedded::fillLarge(connection, items, requests, login);
+            });
             return 0;
         }
     } catch (const DbError& e) {

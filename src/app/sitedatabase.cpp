@@ -38,7 +38,8 @@ std::unique_ptr<Connection> openUserCheckConnection(const QString& login)
 std::unique_ptr<Connection> openMainConnection(const QString& login)
 {
     if (isEmbedded())
-        return Connection::openEmbedded(embeddedPath(), embedded::procedures(login));
+        return Connection::openEmbedded(embeddedPath(), embedded::procedures(login),
+                                        Connection::EmbeddedFile::MustExist);
     const OdbcSettings settings = odbc::mainConnection(serverSite());
     return Connection::openOdbc(settings.connectionString, settings.connectOptions);
 }

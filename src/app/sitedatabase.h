@@ -6,8 +6,9 @@
 class Connection;
 
 // Where this site's database is: SQL Server when a server host was configured at build time,
-// otherwise the embedded database file (created with demo data on first use, with the given login
-// registered as its administrator).
+// otherwise the embedded database file (created with demo data on first use, when no file is there,
+// with the given login registered as its administrator; a file that is there but is no sound database
+// is refused with an error that names it).
 namespace sitedatabase {
 
 bool isEmbedded();

@@ -179,6 +179,25 @@ FilterValue ColumnStore::filterValue(size_t row) const
     return FilterValue::null();
 }
 
+bool ColumnStore::numbers(const std::vector<uint32_t>& rows, std::vector<double>& values,
+                          std::vector<char>& nulls) const
+{
+    if (m_kind != FieldKind::Number && m_kind != FieldKind::Integer && m_kind != FieldKind::Boolean)
+        return false;
+    values.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        values[i] = m_kind == FieldKind::Number ? m_numbers[rows[i]] : double(m_ints[rows[i]]);
+    this->nulls(rows, nulls);
+    return true;
+}
+
+void ColumnStore::nulls(const std::vector<uint32_t>& rows, std::vector<char>& nulls) const
+{
+    nulls.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        nulls[i] = m_nulls[rows[i]];
+}
+
 QString ColumnStore::text(size_t row) const
 {
     if (m_nulls[row])

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // One field's values for every row of a dataset, stored by kind so that a cell costs 4 or 8 bytes
@@ -58,6 +59,10 @@ public:
     // The field text (fieldtext::toText); empty for null.
     QString text(size_t row) const;
     FilterValue filterValue(size_t row) const;
+    // FilterColumns::numbers and FilterColumns::nulls of this column.
+    bool numbers(const std::vector<uint32_t>& rows, std::vector<double>& values,
+                 std::vector<char>& nulls) const;
+    void nulls(const std::vector<uint32_t>& rows, std::vector<char>& nulls) const;
     // Exact match, as a locate needs: texts case-sensitively, a null only with a null.
     bool equals(size_t row, const QVariant& value) const;
     void erase(size_t row);
@@ -81,7 +86,9 @@ private:
     std::vector<double> m_numbers;
     std::vector<quint32> m_textIds;
     std::vector<QString> m_pool;
-    QHash<QString, quint32> m_poolIndex; // id + 1 of each pooled text; only kept while loading
+    // id + 1 of each pooled text; only kept while loading. Not a QHash: on this Qt its seeded string hash
+    // made a lookup cost some 300 ns, as much as reading the cell.
+    std::unordered_map<QString, quint32> m_poolIndex;
     bool m_dedupe = true;
     std::vector<bool> m_nulls;
     std::vector<quint32> m_textRanks; // collation rank per pool entry; stale when shorter than the pool

@@ -6,11 +6,14 @@
 #include <QAtomicInt>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +97,38 @@ QVariant bindableForSqlite(const QVariant& value)
     }
 }
 
+// SQLite's URI for a file that must exist: mode=rw opens it but never creates it. The path is
+// percent-encoded; a drive letter or a network path ("//server/share") keeps its form after "file://".
+QString existingFileUri(const QString& path)
+{
+    const QString absolute = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/:"));
+    return u"file://"_s + (absolute.startsWith(u'/') ? QString() : u"/"_s) + encoded + u"?mode=rw"_s;
+}
+
+// Refuses a file that is not the embedded database, before anything is written to it: the reads here
+// change nothing, so a refused file stays exactly as it was.
+void probeExistingFile(QSqlDatabase& db, const QString& path)
+{
+    QSqlQuery q(db);
+    if (!q.exec(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '_column_kinds'"_s) ||
+        !q.next())
+        throw DbError(u"Файл базы данных «%1» повреждён или не является базой данных: %2"_s.arg(
+            path, errorText(q.lastError())));
+    if (q.value(0).toInt() == 0)
+        throw DbError(u"Файл базы данных «%1» пуст или не является базой данных"_s.arg(path));
+    // A damaged page elsewhere would otherwise surface later, in the middle of some window's work.
+    QString problem;
+    if (!q.exec(u"PRAGMA quick_check(1)"_s))
+        problem = errorText(q.lastError());
+    else if (!q.next())
+        problem = errorText(q.lastError());
+    else if (q.value(0).toString() != u"ok")
+        problem = q.value(0).toString();
+    if (!problem.isEmpty())
+        throw DbError(u"Файл базы данных «%1» повреждён: %2"_s.arg(path, problem));
+}
+
 QString withoutSchema(const QString& name)
 {
     QString result = name.trimmed();
@@ -116,21 +151,29 @@ Connection::~Connection()
 }
 
 std::unique_ptr<Connection> Connection::openEmbedded(const QString& path,
-                                                     std::shared_ptr<EmbeddedProcedures> procedures)
+                                                     std::shared_ptr<EmbeddedProcedures> procedures,
+                                                     EmbeddedFile file)
 {
+    const bool mustExist = file == EmbeddedFile::MustExist;
+    if (mustExist && !QFileInfo::exists(path))
+        throw DbError(u"Файл базы данных «%1» не найден"_s.arg(path));
     std::unique_ptr<Connection> c(new Connection(Backend::Embedded, uniqueConnectionName()));
     c->m_procedures = std::move(procedures);
     c->m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, c->m_name);
-    c->m_db.setDatabaseName(path);
+    c->m_db.setDatabaseName(mustExist ? existingFileUri(path) : path);
     // Two copies of the program may share one file: wait for the other's lock instead of failing.
-    c->m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
+    c->m_db.setConnectOptions(mustExist ? u"QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_URI"_s
+                                        : u"QSQLITE_BUSY_TIMEOUT=10000"_s);
     if (!c->m_db.open())
-        throw DbError(errorText(c->m_db.lastError()));
+        throw DbError(
+            u"Не удаётся открыть файл базы данных «%1»: %2"_s.arg(path, errorText(c->m_db.lastError())));
+    if (mustExist)
+        probeExistingFile(c->m_db, path);
     QSqlQuery pragma(c->m_db);
     for (const QString& text :
          {u"PRAGMA journal_mode=WAL"_s, u"PRAGMA foreign_keys=ON"_s, u"PRAGMA synchronous=NORMAL"_s}) {
         if (!pragma.exec(text))
-            throw DbError(errorText(pragma.lastError()), text);
+            throw DbError(u"Файл базы данных «%1»: %2"_s.arg(path, errorText(pragma.lastError())), text);
     }
     c->loadColumnKinds();
     return c;
@@ -215,6 +258,24 @@ ProcedureResult Connection::runEmbeddedProcedure(const QString& name, const QVar
 {
     if (!m_procedures || !m_procedures->has(name))
         throw DbError(u"Could not find stored procedure '%1'."_s.arg(name));
+    if (!m_inTransaction) {
+        // A savepoint outside a transaction would begin as a reader, and a procedure that reads before
+        // it writes would then fail at once instead of waiting for another copy's write lock.
+        if (const auto error = takeStep(TransactionStep::Begin))
+            fail(*error, name);
+        ProcedureResult result;
+        try {
+            result = m_procedures->call(m_db, name, args);
+        } catch (...) {
+            takeStep(TransactionStep::Rollback);
+            throw;
+        }
+        if (const auto error = takeStep(TransactionStep::Commit)) {
+            takeStep(TransactionStep::Rollback);
+            fail(*error, name);
+        }
+        return result;
+    }
     const QString savepoint = u"proc_%1"_s.arg(++m_savepointCounter);
     QSqlQuery q(m_db);
     if (!q.exec(u"SAVEPOINT "_s + savepoint))
@@ -359,6 +420,49 @@ QueryResult Connection::execBound(const QString& text, const QVariantList& value
     return q.isSelect() ? readRows(q, text) : QueryResult();
 }
 
+QString Connection::countedStatement(Backend backend, const QString& statement)
+{
+    if (backend == Backend::SqlServer)
+        return u"SET NOCOUNT ON; "_s + statement + u"; SELECT @@ROWCOUNT"_s;
+    return statement;
+}
+
+qint64 Connection::totalChanges()
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(u"SELECT total_changes()"_s) || !q.next())
+        fail(errorText(q.lastError()), u"SELECT total_changes()"_s);
+    return q.value(0).toLongLong();
+}
+
+qint64 Connection::execCounted(const QString& statement, const QVariantList& values)
+{
+    const QString text = countedStatement(m_backend, statement);
+    if (m_backend == Backend::SqlServer) {
+        QSqlQuery q = runBound(text, values);
+        const QVariant count = firstSelected(q, text);
+        if (count.isNull())
+            fail(u"Сервер не сообщил, сколько записей изменено"_s, text);
+        return count.toLongLong();
+    }
+    // total_changes() counts this connection's changes only, triggers' included: the difference is the
+    // statement's, whatever other connections write meanwhile.
+    const qint64 before = totalChanges();
+    runBound(text, values);
+    return totalChanges() - before;
+}
+
+QVariant Connection::firstSelected(QSqlQuery& q, const QString& text) const
+{
+    // A driver may still hand over the counts of the batch's earlier statements first.
+    while (!q.isSelect() && q.nextResult()) {
+    }
+    if (!q.isSelect())
+        return {};
+    const QueryResult rows = readRows(q, text);
+    return rows.rows.isEmpty() ? QVariant() : rows.rows.first().value(0);
+}
+
 QString Connection::insertStatement(Backend backend, const QString& table, const QString& keyField,
                                     const QStringList& columns)
 {
@@ -382,13 +486,7 @@ QVariant Connection::insertRow(const QString& table, const QString& keyField, co
 {
     const QString text = insertStatement(m_backend, table, keyField, columns);
     QSqlQuery q = runBound(text, values);
-    // A driver may still hand over the insert's own count first; the key is in the selected row.
-    while (!q.isSelect() && q.nextResult()) {
-    }
-    if (!q.isSelect())
-        return {};
-    const QueryResult rows = readRows(q, text);
-    return rows.rows.isEmpty() ? QVariant() : rows.rows.first().value(0);
+    return firstSelected(q, text);
 }
 
 QStringList Connection::procedureParameters(const QString& name)
@@ -482,13 +580,28 @@ ProcedureResult Connection::callProcedure(const QString& name, const QList<Proce
     return result;
 }
 
+std::optional<QString> Connection::takeStep(TransactionStep step)
+{
+    if (m_backend == Backend::SqlServer) {
+        const bool done = step == TransactionStep::Begin    ? m_db.transaction()
+                          : step == TransactionStep::Commit ? m_db.commit()
+                                                            : m_db.rollback();
+        return done ? std::nullopt : std::optional<QString>(errorText(m_db.lastError()));
+    }
+    const QString text = step == TransactionStep::Begin    ? u"BEGIN IMMEDIATE"_s
+                         : step == TransactionStep::Commit ? u"COMMIT"_s
+                                                           : u"ROLLBACK"_s;
+    QSqlQuery q(m_db);
+    return q.exec(text) ? std::nullopt : std::optional<QString>(errorText(q.lastError()));
+}
+
 void Connection::beginTransaction()
 {
     if (m_inTransaction)
         throw DbError(u"A transaction is already open on this connection."_s);
     m_log.append(u"BEGIN TRANSACTION"_s);
-    if (!m_db.transaction())
-        fail(errorText(m_db.lastError()), u"BEGIN TRANSACTION"_s);
+    if (const auto error = takeStep(TransactionStep::Begin))
+        fail(*error, u"BEGIN TRANSACTION"_s);
     m_inTransaction = true;
 }
 
@@ -496,14 +609,20 @@ void Connection::commit()
 {
     m_log.append(u"COMMIT"_s);
     m_inTransaction = false;
-    if (!m_db.commit())
-        fail(errorText(m_db.lastError()), u"COMMIT"_s);
+    const auto error = takeStep(TransactionStep::Commit);
+    if (!error)
+        return;
+    // A refused COMMIT leaves the transaction open (SQLite after a deferred constraint or a lock, ODBC
+    // with autocommit still off): everything after it would run inside, and be lost with it.
+    m_log.append(u"ROLLBACK"_s);
+    takeStep(TransactionStep::Rollback);
+    fail(*error, u"COMMIT"_s);
 }
 
 void Connection::rollback()
 {
     m_log.append(u"ROLLBACK"_s);
     m_inTransaction = false;
-    if (!m_db.rollback())
-        fail(errorText(m_db.lastError()), u"ROLLBACK"_s);
+    if (const auto error = takeStep(TransactionStep::Rollback))
+        fail(*error, u"ROLLBACK"_s);
 }

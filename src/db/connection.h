@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 // Rows that a query returned, with their columns' names and kinds.
 struct QueryResult
@@ -43,15 +44,28 @@ public:
         Embedded
     };
 
+    // What openEmbedded does with the file it is given.
+    enum class EmbeddedFile
+    {
+        // A missing file is created empty (building a new database file).
+        CreateIfMissing,
+        // The file must exist and hold the embedded database's schema, undamaged; otherwise the open is
+        // refused and the file is left exactly as it was (a file that is not the program's is never
+        // turned into a database of its own).
+        MustExist
+    };
+
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens the embedded database file (created empty when missing), with write-ahead logging and a
-    // busy timeout so that two copies of the program can share one file. `procedures` may be null
-    // (then every "exec" fails). Throws DbError when the file cannot be opened.
+    // Opens the embedded database file with write-ahead logging and a busy timeout of 10 s, so that
+    // two copies of the program can share one file: a writer waits for the other's write lock instead
+    // of failing. `procedures` may be null (then every "exec" fails). Throws DbError whose text names
+    // the file when it cannot be opened or (MustExist) is missing, empty, not a database or damaged.
     static std::unique_ptr<Connection> openEmbedded(const QString& path,
-                                                    std::shared_ptr<EmbeddedProcedures> procedures);
+                                                    std::shared_ptr<EmbeddedProcedures> procedures,
+                                                    EmbeddedFile file = EmbeddedFile::CreateIfMissing);
     // Opens SQL Server through ODBC with a full connection string and ODBC connect options
     // (see odbcconnection.h). Throws DbError with the driver's text when it cannot connect.
     static std::unique_ptr<Connection> openOdbc(const QString& connectionString,
@@ -67,9 +81,18 @@ public:
     // Opens a forward-only query for a caller that reads the rows itself (the dataset's fast load).
     // The text is logged and adapted like any other. "exec" texts are not allowed here.
     QSqlQuery openQuery(const QString& text);
-    // Runs a statement with bound values (the datasets' write-back). Returns the rows it produced,
-    // if any.
+    // Runs a statement with bound values. Returns the rows it produced, if any.
     QueryResult execBound(const QString& text, const QVariantList& values);
+    // Runs an UPDATE or DELETE with bound values (the datasets' write-back) and returns how many rows it
+    // touched, 0 when its WHERE clause matched none. The text logged and sent is countedStatement()'s.
+    // On the embedded database the count includes what triggers wrote, since a write through a view's
+    // INSTEAD OF trigger counts no row of its own; a trigger that writes elsewhere may raise the count
+    // above the rows matched, so only 0 is meaningful as "no such row".
+    qint64 execCounted(const QString& statement, const QVariantList& values);
+    // The batch that execCounted() sends for a statement. On SQL Server the statement's own count is
+    // selected in the same batch (SET NOCOUNT ON; …; SELECT @@ROWCOUNT), because the count that ODBC
+    // reports may be a trigger's; the embedded database runs the statement as it is.
+    static QString countedStatement(Backend backend, const QString& statement);
     // Inserts one row into a table whose key the database assigns (an identity column on SQL Server,
     // an INTEGER PRIMARY KEY on the embedded database) and returns that key, or a null QVariant when
     // the database reports none. `columns` are plain names, quoted here; `values` are bound to them in
@@ -91,6 +114,11 @@ public:
     QStringList procedureParameters(const QString& name);
 
     // Explicit transactions. Nested calls are not supported; procedures run in savepoints inside.
+    // The log shows "BEGIN TRANSACTION", "COMMIT" and "ROLLBACK". On the embedded database a transaction
+    // begins as a writer (BEGIN IMMEDIATE): it waits for another connection's write lock up to the busy
+    // timeout, where one begun as a reader would fail at its first write once the other has written.
+    // A COMMIT that fails is rolled back, so the connection is never left inside the transaction, and
+    // its error is thrown.
     void beginTransaction();
     void commit();
     void rollback();
@@ -120,7 +148,20 @@ private:
     QString prepareText(const QString& text); // logs and adapts
     // Logs, adapts, prepares, binds and runs a statement; the query is left on its first result.
     QSqlQuery runBound(const QString& text, const QVariantList& values);
+    // Runs an embedded procedure in a savepoint inside an open transaction, otherwise in a transaction
+    // of its own begun as a writer (the procedures read before they write).
     ProcedureResult runEmbeddedProcedure(const QString& name, const QVariantList& args);
+    enum class TransactionStep
+    {
+        Begin, // as a writer on the embedded database
+        Commit,
+        Rollback
+    };
+    // Takes a transaction step without logging it; the database's error text when it refuses.
+    std::optional<QString> takeStep(TransactionStep step);
+    // The first value of a batch's first result set, or null when it selected nothing.
+    QVariant firstSelected(QSqlQuery& q, const QString& text) const;
+    qint64 totalChanges();
     // An "exec name a,b" text on the embedded back end: logged, parsed and run; errors name the text.
     ProcedureResult runExecText(const QString& text);
     // Every row of an executed query, normalised to its columns' kinds.
@@ -139,14 +180,18 @@ private:
 };
 
 // Runs a function inside a transaction on the connection: commits when it returns, rolls back and
-// rethrows when it throws.
+// rethrows when it throws. When that rollback fails as well, the body's error is the one thrown: it is
+// the one the user can act on.
 template <typename F> void inTransaction(Connection& connection, F&& body)
 {
     connection.beginTransaction();
     try {
         body();
     } catch (...) {
-        connection.rollback();
+        try {
+            connection.rollback();
+        } catch (...) {
+        }
         throw;
     }
     connection.commit();

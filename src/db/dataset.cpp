@@ -14,12 +14,23 @@
 
 using namespace Qt::StringLiterals;
 
-struct Dataset::RowAccess final : FilterRow
+struct Dataset::ColumnAccess final : FilterColumns
 {
-    RowAccess(const Dataset& d, size_t r) : dataset(d), row(r) {}
-    FilterValue value(int field) const override { return dataset.m_columns[size_t(field)]->filterValue(row); }
+    explicit ColumnAccess(const Dataset& d) : dataset(d) {}
+    FilterValue value(size_t row, int field) const override
+    {
+        return dataset.m_columns[size_t(field)]->filterValue(row);
+    }
+    bool numbers(int field, const std::vector<uint32_t>& rows, std::vector<double>& values,
+                 std::vector<char>& nulls) const override
+    {
+        return dataset.m_columns[size_t(field)]->numbers(rows, values, nulls);
+    }
+    void nulls(int field, const std::vector<uint32_t>& rows, std::vector<char>& nulls) const override
+    {
+        dataset.m_columns[size_t(field)]->nulls(rows, nulls);
+    }
     const Dataset& dataset;
-    size_t row;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -649,27 +660,50 @@ void Dataset::writeUpdate()
 {
     const int keyField = requireField(m_keyField);
     const size_t row = m_view[size_t(m_current)];
+    // The key and the changed columns' values as read: a row that another user changed in those
+    // columns, or deleted, since it was read is not found, and is not overwritten. Changes to other
+    // columns of the row both survive.
     QStringList assignments;
+    QStringList conditions = {Connection::quoteIdentifier(m_keyField) + u"=?"_s};
     QVariantList values;
+    QVariantList originals = {storedKey(row, keyField)};
     for (int f = 0; f < fieldCount(); ++f) {
         if (!m_changed[size_t(f)])
             continue;
-        assignments << Connection::quoteIdentifier(m_fields[size_t(f)].name) + u"=?"_s;
-        values << boundValue(m_buffer[f], m_fields[size_t(f)].kind);
+        const Field& field = m_fields[size_t(f)];
+        const QString column = Connection::quoteIdentifier(field.name);
+        assignments << column + u"=?"_s;
+        values << boundValue(m_buffer[f], field.kind);
+        if (f == keyField)
+            continue;
+        const QVariant original = storedValue(row, f);
+        if (original.isNull()) {
+            conditions << column + u" IS NULL"_s;
+        } else {
+            conditions << column + u"=?"_s;
+            originals << boundValue(original, field.kind); // as read: floats and dates compare exactly
+        }
     }
-    values << storedKey(row, keyField);
-    m_connection->execBound(u"UPDATE "_s + Connection::quoteIdentifier(m_updateTable) + u" SET "_s +
-                                assignments.join(u", "_s) + u" WHERE "_s +
-                                Connection::quoteIdentifier(m_keyField) + u"=?"_s,
-                            values);
+    const QString statement = u"UPDATE "_s + Connection::quoteIdentifier(m_updateTable) + u" SET "_s +
+                              assignments.join(u", "_s) + u" WHERE "_s + conditions.join(u" AND "_s);
+    requireRowWritten(m_connection->execCounted(statement, values + originals), statement);
 }
 
 void Dataset::writeDelete(size_t row)
 {
+    // By the key alone: deleting a row that someone else changed meanwhile is what the user asked for.
     const QVariant key = storedKey(row, requireField(m_keyField));
-    m_connection->execBound(u"DELETE FROM "_s + Connection::quoteIdentifier(m_updateTable) + u" WHERE "_s +
-                                Connection::quoteIdentifier(m_keyField) + u"=?"_s,
-                            {key});
+    const QString statement = u"DELETE FROM "_s + Connection::quoteIdentifier(m_updateTable) + u" WHERE "_s +
+                              Connection::quoteIdentifier(m_keyField) + u"=?"_s;
+    requireRowWritten(m_connection->execCounted(statement, {key}), statement);
+}
+
+void Dataset::requireRowWritten(qint64 touched, const QString& statement) const
+{
+    if (touched == 0)
+        throw DbError(u"Запись изменена или удалена другим пользователем после того, как была прочитана. "
+                      u"Обновите данные и повторите."_s,
+                      statement);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -743,26 +777,17 @@ void Dataset::setSort(const QList<SortKey>& keys)
         Q_EMIT afterScroll();
 }
 
-bool Dataset::passes(size_t row) const
-{
-    const RowAccess access(*this, row);
-    if (m_filtered && m_filter && !m_filter->matches(access))
-        return false;
-    for (const auto& condition : m_conditions) {
-        if (!condition.second->matches(access))
-            return false;
-    }
-    return true;
-}
-
 void Dataset::collectView()
 {
-    m_view.clear();
-    m_view.reserve(m_rowIds.size());
-    for (size_t row = 0; row < m_rowIds.size(); ++row) {
-        if (passes(row))
-            m_view.push_back(uint32_t(row));
-    }
+    // Condition by condition over all the rows rather than row by row: each condition is evaluated
+    // column-wise where it can be (see FilterExpression::select).
+    m_view.resize(m_rowIds.size());
+    std::iota(m_view.begin(), m_view.end(), 0u);
+    const ColumnAccess columns(*this);
+    if (m_filtered && m_filter)
+        m_filter->select(columns, m_view);
+    for (const auto& condition : m_conditions)
+        condition.second->select(columns, m_view);
     sortView();
 }
 

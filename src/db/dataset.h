@@ -29,8 +29,11 @@ class FilterExpression;
 // whenever that row still passes.
 //
 // Editing: edit()/append() start the edit or insert state; setValue() on a browsed row starts edit()
-// itself. post() writes the changed columns to the update table (setUpdateTable) by its key, with
-// bound parameters; a new row's key comes back from the database. A refused post throws DbError and
+// itself. post() writes the changed columns to the update table (setUpdateTable) with bound
+// parameters, finding the row by its key and the changed columns' values as they were read; a new
+// row's key comes back from the database. When no row is found (another user changed one of those
+// columns or deleted the row since it was read) the post is refused; deleteRecord() finds its row by
+// the key alone and is refused likewise when the row is gone. A refused post throws DbError and
 // leaves the row in its edit state with the typed values. Without an update table, edits stay in
 // memory (the in-memory tables of the program). Moving the cursor (navigation, locate, sort, filter)
 // first posts a changed row and drops an appended row that was never changed; when that post is
@@ -202,7 +205,7 @@ Q_SIGNALS:
     void filterDropped(const QString& condition, const QString& reason);
 
 private:
-    struct RowAccess;
+    struct ColumnAccess;
     void requireOpen() const;
     void requireWritable() const;
     void requireCurrentRow() const;
@@ -227,10 +230,11 @@ private:
     void writeInsert();
     void writeUpdate();
     void writeDelete(size_t row);
+    // Throws the refusal that the row is no longer as it was read when a write touched no row.
+    void requireRowWritten(qint64 touched, const QString& statement) const;
     QVariant storedKey(size_t row, int keyField) const;
     bool signalsAllowed() const { return m_disableCount == 0; }
     template <typename Signal, typename... Args> void emitToViews(Signal signal, Args... args);
-    bool passes(size_t row) const;
     // Parses the field conditions again for new fields; what no longer parses goes to `dropped` as
     // (condition, reason).
     void reparseConditions(std::vector<std::pair<QString, QString>>& dropped);

@@ -7,6 +7,16 @@
 
 using namespace Qt::StringLiterals;
 
+std::optional<qint64> checkedInt64(double value)
+{
+    // 2^63 is exact as a double; every finite double below it and not below -2^63 converts exactly
+    // once truncated.
+    const double whole = std::trunc(value);
+    if (!std::isfinite(whole) || whole < -0x1p63 || whole >= 0x1p63)
+        return std::nullopt;
+    return qint64(whole);
+}
+
 namespace fieldtext {
 
 namespace {
@@ -166,8 +176,13 @@ QVariant normalise(const QVariant& raw, FieldKind kind)
             return raw;
         case QMetaType::QDate:
             return QVariant(QDateTime(raw.toDate(), QTime(0, 0)));
-        default:
-            return fromText(raw.toString(), kind);
+        default: {
+            // The embedded database gives ISO texts ("2025-01-12 10:27:00"): read directly, they skip
+            // the typed forms that fromText tries first, each a costly parse with a local-time lookup.
+            const QString s = raw.toString();
+            const QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+            return dt.isValid() ? QVariant(dt) : fromText(s, kind);
+        }
         }
     case FieldKind::Text:
         return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());

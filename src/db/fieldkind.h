@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // The value kinds that the program distinguishes. Both back ends map their column types onto these.
 enum class FieldKind
@@ -13,6 +14,10 @@ enum class FieldKind
     Date,
     DateTime
 };
+
+// A double as a 64-bit integer, the fraction cut off; nothing when it is not finite or lies outside
+// the 64-bit range, where a plain conversion would be undefined.
+std::optional<qint64> checkedInt64(double value);
 
 namespace fieldtext {
 

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -159,10 +160,51 @@ std::optional<bool> truthOf(const FilterValue& v)
 // ---------------------------------------------------------------------------------------------
 // Evaluator tree
 
+namespace {
+
+// One row of the columns, for the nodes that go row by row.
+struct ColumnRow final : FilterRow
+{
+    ColumnRow(const FilterColumns& c, size_t r) : columns(c), row(r) {}
+    FilterValue value(int field) const override { return columns.value(row, field); }
+    const FilterColumns& columns;
+    size_t row;
+};
+
+// A node's values at many rows.
+struct Numbers
+{
+    std::vector<double> values;
+    std::vector<char> nulls;
+};
+
+// Keeps the rows whose flag is set, in their order.
+void keepFlagged(std::vector<uint32_t>& rows, const std::vector<char>& keep)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[kept] = rows[i];
+        kept += keep[i] != 0;
+    }
+    rows.resize(kept);
+}
+
+} // namespace
+
 struct FilterExpression::Node
 {
     virtual ~Node() = default;
     virtual FilterValue eval(const FilterRow& row) const = 0;
+    // Keeps the rows for which the node is true; by default one row at a time.
+    virtual void select(const FilterColumns& columns, std::vector<uint32_t>& rows) const
+    {
+        std::erase_if(rows, [&](uint32_t r) {
+            const auto t = truthOf(eval(ColumnRow(columns, r)));
+            return !(t && *t);
+        });
+    }
+    // The node's values at the rows as plain numbers; false when they are not plain numbers.
+    virtual bool numbers(const FilterColumns&, const std::vector<uint32_t>&, Numbers&) const { return false; }
     // The text readings of a literal, so that a comparison does not re-read it on every row.
     virtual const TextReadings* literalReadings() const { return nullptr; }
 };
@@ -180,6 +222,14 @@ struct Literal final : Node
             readings.emplace(value.text);
     }
     FilterValue eval(const FilterRow&) const override { return value; }
+    bool numbers(const FilterColumns&, const std::vector<uint32_t>& rows, Numbers& out) const override
+    {
+        if (!value.isNull() && !isNumeric(value))
+            return false;
+        out.values.assign(rows.size(), value.number);
+        out.nulls.assign(rows.size(), value.isNull());
+        return true;
+    }
     const TextReadings* literalReadings() const override { return readings ? &*readings : nullptr; }
     FilterValue value;
     std::optional<TextReadings> readings;
@@ -189,6 +239,10 @@ struct FieldRef final : Node
 {
     explicit FieldRef(int f) : field(f) {}
     FilterValue eval(const FilterRow& row) const override { return row.value(field); }
+    bool numbers(const FilterColumns& columns, const std::vector<uint32_t>& rows, Numbers& out) const override
+    {
+        return columns.numbers(field, rows, out.values, out.nulls);
+    }
     int field;
 };
 
@@ -206,12 +260,22 @@ struct Negate final : Node
             return FilterValue::null();
         return FilterValue::fromNumber(-v.number);
     }
+    bool numbers(const FilterColumns& columns, const std::vector<uint32_t>& rows, Numbers& out) const override
+    {
+        if (!child->numbers(columns, rows, out))
+            return false;
+        for (double& x : out.values)
+            x = -x;
+        return true;
+    }
     NodePtr child;
 };
 
+// A chain of one arithmetic level, "a - b + c", evaluated left to right. Held flat, so that a long
+// chain costs neither parser nor evaluator a stack frame per term.
 struct Arithmetic final : Node
 {
-    Arithmetic(char o, NodePtr l, NodePtr r) : op(o), left(std::move(l)), right(std::move(r)) {}
+    explicit Arithmetic(NodePtr f) : first(std::move(f)) {}
 
     static std::optional<double> numberOf(const FilterValue& v)
     {
@@ -222,21 +286,26 @@ struct Arithmetic final : Node
         return std::nullopt;
     }
 
-    FilterValue eval(const FilterRow& row) const override
+    // A date as SQL Server's dates go, 0001-01-01 to 9999-12-31; beyond, date arithmetic gives null,
+    // as it would give an overflow error there, and no day number too large for an integer arises.
+    static FilterValue date(double day)
     {
-        const FilterValue a = left->eval(row);
-        if (a.isNull())
-            return a;
-        const FilterValue b = right->eval(row);
-        if (b.isNull())
-            return b;
+        static const double firstDay = double(QDate(1, 1, 1).toJulianDay());
+        static const double lastDay = double(QDate(9999, 12, 31).toJulianDay());
+        if (!(day >= firstDay && day <= lastDay))
+            return FilterValue::null();
+        return {FilterValue::Kind::Date, day, {}};
+    }
+
+    static FilterValue apply(char op, const FilterValue& a, const FilterValue& b)
+    {
         using K = FilterValue::Kind;
         // Date arithmetic in days: date ± n is a date, date - date a number of days.
         if (a.kind == K::Date && b.kind == K::Date && op == '-')
             return FilterValue::fromNumber(a.number - b.number);
         if (a.kind == K::Date && (op == '+' || op == '-')) {
             if (const auto n = numberOf(b))
-                return {K::Date, op == '+' ? a.number + *n : a.number - *n, {}};
+                return date(op == '+' ? a.number + *n : a.number - *n);
             return FilterValue::null();
         }
         const auto x = numberOf(a);
@@ -254,8 +323,54 @@ struct Arithmetic final : Node
             return *y == 0 ? FilterValue::null() : FilterValue::fromNumber(*x / *y);
         }
     }
-    char op;
-    NodePtr left, right;
+
+    FilterValue eval(const FilterRow& row) const override
+    {
+        FilterValue result = first->eval(row);
+        for (const auto& [op, operand] : rest) {
+            if (result.isNull())
+                return result;
+            const FilterValue b = operand->eval(row);
+            if (b.isNull())
+                return b;
+            result = apply(op, result, b);
+        }
+        return result;
+    }
+    bool numbers(const FilterColumns& columns, const std::vector<uint32_t>& rows, Numbers& out) const override
+    {
+        if (!first->numbers(columns, rows, out))
+            return false;
+        Numbers operand;
+        for (const auto& [op, node] : rest) {
+            if (!node->numbers(columns, rows, operand))
+                return false;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const double y = operand.values[i];
+                double& x = out.values[i];
+                switch (op) {
+                case '+':
+                    x += y;
+                    break;
+                case '-':
+                    x -= y;
+                    break;
+                case '*':
+                    x *= y;
+                    break;
+                default:
+                    if (y == 0)
+                        operand.nulls[i] = 1;
+                    else
+                        x /= y;
+                }
+                out.nulls[i] |= operand.nulls[i];
+            }
+        }
+        return true;
+    }
+    NodePtr first;
+    std::vector<std::pair<char, NodePtr>> rest;
 };
 
 enum class CompareOp
@@ -286,22 +401,36 @@ struct Comparison final : Node
         const FilterValue b = right->eval(row);
         if (b.isNull())
             return b;
-        const int c = compareValues(a, b, left->literalReadings(), right->literalReadings());
+        return truthValue(holds(compareValues(a, b, left->literalReadings(), right->literalReadings())));
+    }
+    void select(const FilterColumns& columns, std::vector<uint32_t>& rows) const override
+    {
+        Numbers a;
+        Numbers b;
+        if (!left->numbers(columns, rows, a) || !right->numbers(columns, rows, b))
+            return Node::select(columns, rows);
+        std::vector<char> keep(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            keep[i] = !a.nulls[i] && !b.nulls[i] && holds(compareNumbers(a.values[i], b.values[i]));
+        keepFlagged(rows, keep);
+    }
+    bool holds(int c) const
+    {
         switch (op) {
         case CompareOp::Equal:
-            return truthValue(c == 0);
+            return c == 0;
         case CompareOp::NotEqual:
-            return truthValue(c != 0);
+            return c != 0;
         case CompareOp::Less:
-            return truthValue(c < 0);
+            return c < 0;
         case CompareOp::Greater:
-            return truthValue(c > 0);
+            return c > 0;
         case CompareOp::LessOrEqual:
-            return truthValue(c <= 0);
+            return c <= 0;
         case CompareOp::GreaterOrEqual:
-            return truthValue(c >= 0);
+            return c >= 0;
         }
-        return FilterValue::null();
+        return false;
     }
     CompareOp op;
     NodePtr left, right;
@@ -313,6 +442,23 @@ struct IsNull final : Node
     FilterValue eval(const FilterRow& row) const override
     {
         return truthValue(child->eval(row).isNull() != negated);
+    }
+    void select(const FilterColumns& columns, std::vector<uint32_t>& rows) const override
+    {
+        std::vector<char> keep;
+        if (const auto* field = dynamic_cast<const FieldRef*>(child.get())) {
+            columns.nulls(field->field, rows, keep);
+        } else {
+            Numbers values;
+            if (!child->numbers(columns, rows, values))
+                return Node::select(columns, rows);
+            keep = std::move(values.nulls);
+        }
+        if (negated) {
+            for (char& k : keep)
+                k = !k;
+        }
+        keepFlagged(rows, keep);
     }
     NodePtr child;
     bool negated;
@@ -363,24 +509,33 @@ struct Not final : Node
     NodePtr child;
 };
 
+// "a and b and c" or "a or b or c", held flat like Arithmetic.
 struct Logical final : Node
 {
-    Logical(bool isAnd, NodePtr l, NodePtr r) : conjunction(isAnd), left(std::move(l)), right(std::move(r)) {}
+    explicit Logical(bool isAnd) : conjunction(isAnd) {}
     FilterValue eval(const FilterRow& row) const override
     {
-        const auto a = truthOf(left->eval(row));
-        // Short cut: false and x is false, true or x is true, whatever x is (null included).
-        if (a && *a != conjunction)
-            return truthValue(*a);
-        const auto b = truthOf(right->eval(row));
-        if (b && *b != conjunction)
-            return truthValue(*b);
-        if (!a || !b)
-            return FilterValue::null();
-        return truthValue(conjunction);
+        // Short cut: false and x is false, true or x is true, whatever x is (null included); otherwise
+        // a null term makes the whole unknown.
+        bool unknown = false;
+        for (const NodePtr& term : terms) {
+            const auto t = truthOf(term->eval(row));
+            if (t && *t != conjunction)
+                return truthValue(*t);
+            unknown = unknown || !t;
+        }
+        return unknown ? FilterValue::null() : truthValue(conjunction);
+    }
+    void select(const FilterColumns& columns, std::vector<uint32_t>& rows) const override
+    {
+        if (!conjunction)
+            return Node::select(columns, rows);
+        // A row passes an "and" only when every term is true, so each term narrows the rows in turn.
+        for (const NodePtr& term : terms)
+            term->select(columns, rows);
     }
     bool conjunction;
-    NodePtr left, right;
+    std::vector<NodePtr> terms;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -408,6 +563,11 @@ struct Token
 class Parser
 {
 public:
+    // How deep parentheses, NOT and signs may nest. Each level costs the parser and the evaluator a
+    // few stack frames, so a text nested thousands deep would overflow the stack; filters that people
+    // write nest a few levels.
+    static constexpr int maxNesting = 200;
+
     Parser(const QString& text, const FilterExpression::FieldResolver& resolve)
         : m_text(text), m_resolve(resolve)
     {
@@ -425,10 +585,35 @@ public:
     }
 
 private:
+    // One level of nesting while it is parsed; refuses the level beyond maxNesting.
+    class Nesting
+    {
+    public:
+        Nesting(Parser& parser, int position) : m_parser(parser)
+        {
+            if (++m_parser.m_nesting > maxNesting)
+                m_parser.fail(position, u"вложенность больше %1 уровней"_s.arg(maxNesting));
+        }
+        ~Nesting() { --m_parser.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
+
     [[noreturn]] void fail(int position, const QString& what) const
     {
         throw DbError(
-            u"Ошибка в условии фильтра «%1» в позиции %2: %3"_s.arg(m_text).arg(position).arg(what));
+            u"Ошибка в условии фильтра «%1» в позиции %2: %3"_s.arg(shownText()).arg(position).arg(what));
+    }
+
+    // The text as an error message quotes it: a very long one is cut, so that the message stays
+    // readable.
+    QString shownText() const
+    {
+        constexpr qsizetype shown = 100;
+        return m_text.size() <= shown ? m_text : m_text.left(shown) + u"…"_s;
     }
 
     QString tokenText(const Token& t) const
@@ -474,8 +659,11 @@ private:
                 }
                 if (j < n && (m_text.at(j).isLetter() || m_text.at(j) == u'_'))
                     fail(j + 1, u"неверное число"_s);
+                bool ok = false;
                 t.type = Token::Type::Number;
-                t.number = QStringView(m_text).mid(i, j - i).toDouble();
+                t.number = QStringView(m_text).mid(i, j - i).toDouble(&ok);
+                if (!ok || !std::isfinite(t.number))
+                    fail(t.position, u"число вне допустимого диапазона"_s);
                 i = j;
             } else if (c == u'\'') {
                 QString literal;
@@ -551,26 +739,28 @@ private:
         return t.type == Token::Type::Operator && t.text == op;
     }
 
-    NodePtr parseOr()
-    {
-        NodePtr left = parseAnd();
-        while (takeKeyword("or"_L1))
-            left = std::make_unique<Logical>(false, std::move(left), parseAnd());
-        return left;
-    }
+    NodePtr parseOr() { return parseLogical(&Parser::parseAnd, "or"_L1, false); }
+    NodePtr parseAnd() { return parseLogical(&Parser::parseNot, "and"_L1, true); }
 
-    NodePtr parseAnd()
+    // One level of "and" or "or": term { word term }, one node for the whole chain.
+    NodePtr parseLogical(NodePtr (Parser::*term)(), QLatin1StringView word, bool conjunction)
     {
-        NodePtr left = parseNot();
-        while (takeKeyword("and"_L1))
-            left = std::make_unique<Logical>(true, std::move(left), parseNot());
-        return left;
+        NodePtr first = (this->*term)();
+        if (!isKeyword(current(), word))
+            return first;
+        auto chain = std::make_unique<Logical>(conjunction);
+        chain->terms.push_back(std::move(first));
+        while (takeKeyword(word))
+            chain->terms.push_back((this->*term)());
+        return chain;
     }
 
     NodePtr parseNot()
     {
-        if (takeKeyword("not"_L1))
+        if (isKeyword(current(), "not"_L1)) {
+            const Nesting nesting(*this, take().position);
             return std::make_unique<Not>(parseNot());
+        }
         return parseComparison();
     }
 
@@ -612,23 +802,27 @@ private:
     // One left-associative level of arithmetic: operand { (first | second) operand }.
     NodePtr parseArithmetic(NodePtr (Parser::*operand)(), QStringView first, QStringView second)
     {
+        const auto isSign = [&] { return isOperator(current(), first) || isOperator(current(), second); };
         NodePtr left = (this->*operand)();
-        while (isOperator(current(), first) || isOperator(current(), second)) {
+        if (!isSign())
+            return left;
+        auto chain = std::make_unique<Arithmetic>(std::move(left));
+        while (isSign()) {
             const char op = char(take().text.at(0).unicode());
-            left = std::make_unique<Arithmetic>(op, std::move(left), (this->*operand)());
+            chain->rest.emplace_back(op, (this->*operand)());
         }
-        return left;
+        return chain;
     }
 
     NodePtr parseUnary()
     {
-        if (isOperator(current(), u"-")) {
-            ++m_pos;
-            return std::make_unique<Negate>(parseUnary());
-        }
-        if (isOperator(current(), u"+")) {
-            ++m_pos;
-            return parseUnary();
+        if (isOperator(current(), u"-") || isOperator(current(), u"+")) {
+            const Token& sign = take();
+            const Nesting nesting(*this, sign.position);
+            NodePtr operand = parseUnary();
+            if (sign.text == u"+")
+                return operand;
+            return std::make_unique<Negate>(std::move(operand));
         }
         return parsePrimary();
     }
@@ -642,6 +836,7 @@ private:
         case Token::Type::Text:
             return std::make_unique<Literal>(FilterValue::fromText(t.text));
         case Token::Type::LeftParen: {
+            const Nesting nesting(*this, t.position);
             NodePtr inner = parseOr();
             if (current().type != Token::Type::RightParen)
                 fail(current().position, u"ожидается «)» вместо «%1»"_s.arg(tokenText(current())));
@@ -669,8 +864,9 @@ private:
     {
         const int index = m_resolve(t.text);
         if (index < 0)
-            throw DbError(u"Поле «%1» не найдено (условие фильтра «%2», позиция %3)"_s.arg(t.text, m_text)
-                              .arg(t.position));
+            throw DbError(
+                u"Поле «%1» не найдено (условие фильтра «%2», позиция %3)"_s.arg(t.text, shownText())
+                    .arg(t.position));
         return std::make_unique<FieldRef>(index);
     }
 
@@ -678,6 +874,7 @@ private:
     const FilterExpression::FieldResolver& m_resolve;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int m_nesting = 0;
 };
 
 } // namespace
@@ -729,6 +926,11 @@ bool FilterExpression::matches(const FilterRow& row) const
 {
     const auto t = truthOf(m_root->eval(row));
     return t && *t;
+}
+
+void FilterExpression::select(const FilterColumns& columns, std::vector<uint32_t>& rows) const
+{
+    m_root->select(columns, rows);
 }
 
 namespace filtertext {

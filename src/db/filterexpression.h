@@ -3,8 +3,10 @@
 #include "db/fieldkind.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // One value as a filter sees it: no QVariant, so that evaluating a condition over 100,000 rows
 // allocates nothing for numbers, dates and shared texts.
@@ -40,6 +42,20 @@ public:
     virtual FilterValue value(int field) const = 0;
 };
 
+// The rows of a table as a filter reads many of them at once: by column, rows addressed by index.
+class FilterColumns
+{
+public:
+    virtual ~FilterColumns() = default;
+    virtual FilterValue value(size_t row, int field) const = 0;
+    // The field's values at the rows as plain numbers (integers, numbers, Booleans), nulls flagged;
+    // false when the field holds another kind.
+    virtual bool numbers(int field, const std::vector<uint32_t>& rows, std::vector<double>& values,
+                         std::vector<char>& nulls) const = 0;
+    // Whether the field is null at the rows, for any kind.
+    virtual void nulls(int field, const std::vector<uint32_t>& rows, std::vector<char>& nulls) const = 0;
+};
+
 // A local filter condition, parsed once into an evaluator over field indices.
 //
 // Grammar (keywords case-insensitive):
@@ -63,8 +79,12 @@ public:
 // LIKE matches the whole text, case-insensitively: "%" and "*" stand for any run of characters,
 // "_" for exactly one; a non-text value is matched by its field text.
 //
+// Date arithmetic that leaves 0001-01-01 … 9999-12-31 gives null.
+//
 // A text that does not parse, or names an unknown field, throws DbError naming the position or the
-// field.
+// field; so does a number literal too large for a double, and nesting of parentheses, NOT and signs
+// deeper than 200 levels (the evaluator recurses once per level, so a deeper text would overflow the
+// stack). Chains of "and", "or" and arithmetic signs may be of any length: they are held flat.
 class FilterExpression
 {
 public:
@@ -86,6 +106,10 @@ public:
     FilterExpression& operator=(const FilterExpression&) = delete;
 
     bool matches(const FilterRow& row) const;
+    // Keeps, in their order, the rows for which matches() would be true. The terms of an "and" narrow
+    // the rows one after the other, and a comparison or an IS NULL test of plain numbers runs over the
+    // whole column at once; anything else goes row by row.
+    void select(const FilterColumns& columns, std::vector<uint32_t>& rows) const;
     QString text() const { return m_text; }
 
 private:

@@ -15,8 +15,10 @@ struct ProcedureResult
 };
 
 // The stored procedures of the embedded database. The data layer only knows this interface; the
-// embedded database (src/embedded) implements it. The connection runs every call inside a savepoint,
-// so that a procedure that throws leaves nothing behind.
+// embedded database (src/embedded) implements it. The connection runs every call inside a savepoint
+// of the open transaction, or in a transaction of its own that begins as a writer, so that a procedure
+// that throws leaves nothing behind and one that reads before it writes waits for another copy's write
+// lock instead of failing.
 class EmbeddedProcedures
 {
 public:

@@ -3,6 +3,7 @@
 #include "db/dberror.h"
 
 #include <QList>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +36,49 @@ bool isWordStart(QChar c)
 bool isWordPart(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isHexDigit(QChar c)
+{
+    return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Where a number literal that starts at `start` ends, read as SQL Server reads it: 0x followed by hex
+// digits; or digits, a decimal part and an exponent (1e5, 2.5E3, 1.5e-3). An "e" that is not followed
+// by a digit (12END) ends the number, and the word after it stays a word.
+qsizetype numberEnd(const QString& text, qsizetype start)
+{
+    const qsizetype n = text.size();
+    qsizetype i = start;
+    if (text[i] == u'0' && i + 1 < n && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        i += 2;
+        while (i < n && isHexDigit(text[i]))
+            ++i;
+        return i;
+    }
+    while (i < n && isAsciiDigit(text[i]))
+        ++i;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        while (i < n && isAsciiDigit(text[i]))
+            ++i;
+    }
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (text[j] == u'+' || text[j] == u'-'))
+            ++j;
+        if (j < n && isAsciiDigit(text[j])) {
+            while (j < n && isAsciiDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
 }
 
 [[noreturn]] void syntaxError(const QString& near)
@@ -88,9 +132,8 @@ QList<Token> tokenize(const QString& text)
                 syntaxError(text.mid(start, 20));
             i = end + 1;
             tokens.append({TokenType::QuotedName, text.mid(start, i - start)});
-        } else if (c.isDigit()) {
-            while (i < n && (text[i].isDigit() || text[i] == u'.'))
-                ++i;
+        } else if (isAsciiDigit(c)) {
+            i = numberEnd(text, i);
             tokens.append({TokenType::Number, text.mid(start, i - start)});
         } else if (isWordStart(c)) {
             while (i < n && isWordPart(text[i]))
@@ -120,6 +163,31 @@ qsizetype nextSignificant(const QList<Token>& tokens, qsizetype i)
     while (i < tokens.size() && (tokens[i].type == TokenType::Space || tokens[i].type == TokenType::Comment))
         ++i;
     return i;
+}
+
+// An exec argument's number literal (with its sign) as the value the procedure gets: a whole number
+// as a 64-bit integer, a decimal or an exponent as a double. What does not fit is refused, never
+// taken as 0.
+QVariant numberArgument(const QString& literal)
+{
+    const bool negative = literal.startsWith(u'-');
+    const QString digits = literal.mid(negative || literal.startsWith(u'+') ? 1 : 0);
+    bool ok = false;
+    QVariant value;
+    if (digits.startsWith(u"0x"_s, Qt::CaseInsensitive)) {
+        const qint64 number = digits.mid(2).toLongLong(&ok, 16);
+        ok = ok && digits.size() > 2;
+        value = negative ? -number : number;
+    } else if (digits.contains(u'.') || digits.contains(u'e', Qt::CaseInsensitive)) {
+        const double number = digits.toDouble(&ok);
+        ok = ok && std::isfinite(number);
+        value = negative ? -number : number;
+    } else {
+        value = (negative ? u"-"_s + digits : digits).toLongLong(&ok);
+    }
+    if (!ok)
+        throw DbError(u"Число %1 в вызове процедуры не помещается в 64-разрядное значение"_s.arg(literal));
+    return value;
 }
 
 QString unquoteName(const Token& t)
@@ -177,13 +245,10 @@ std::optional<ProcedureCall> parseExec(const QString& text)
             const qsizetype k = nextSignificant(tokens, i + 1);
             if (k >= tokens.size() || tokens[k].type != TokenType::Number)
                 syntaxError(t.text);
-            const QString number = t.text + tokens[k].text;
-            call.arguments.append(number.contains(u'.') ? QVariant(number.toDouble())
-                                                        : QVariant(number.toLongLong()));
+            call.arguments.append(numberArgument(t.text + tokens[k].text));
             i = k;
         } else if (t.type == TokenType::Number) {
-            call.arguments.append(t.text.contains(u'.') ? QVariant(t.text.toDouble())
-                                                        : QVariant(t.text.toLongLong()));
+            call.arguments.append(numberArgument(t.text));
         } else if (t.type == TokenType::String) {
             QString value = t.text.mid(1, t.text.size() - 2);
             value.replace(QLatin1String("''"), QLatin1String("'"));

@@ -4,6 +4,7 @@
 #include "db/procedures.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 // The embedded SQLite database: the same tables, views and stored procedures the program uses on
@@ -29,8 +30,17 @@ void fillDemo(Connection& connection, const QString& adminLogin);
 // 20,000 requests take a few seconds). One transaction.
 void fillLarge(Connection& connection, int items, int requests, const QString& adminLogin);
 
-// Opens the database file for the login; a new or empty file gets the schema and the demo data first,
-// with that login as the demo's administrator.
+// Builds a new database file at `path` as a whole: the schema and what `fill` adds to it are built in
+// a new file beside it, which is moved into place only when complete and never over an existing file.
+// So a copy of the program that is interrupted leaves no half-made file at `path`, and of two copies
+// that build at once one wins. Returns false when a file appeared at `path` meanwhile (the new one is
+// then discarded). Throws DbError naming the file when the file cannot be made, or what `fill` threw;
+// nothing is left at `path` then.
+bool createFile(const QString& path, const std::function<void(Connection&)>& fill);
+
+// Opens the database file for the login. Only when there is no file at `path` is the demo database
+// created first (createFile), with that login as its administrator; an existing file that is empty,
+// not a database, damaged or unreadable is refused with a DbError that names it, and left as it was.
 std::unique_ptr<Connection> openOrCreate(const QString& path, const QString& login);
 
 // Whether the database holds no schema yet.

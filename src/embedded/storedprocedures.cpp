@@ -1,6 +1,7 @@
 #include "embedded/storedprocedures.h"
 
 #include "db/dberror.h"
+#include "db/fieldkind.h"
 #include "embedded/sqlrun.h"
 
 #include <QDate>
@@ -160,8 +161,17 @@ qint64 integerArgument(const QString& procedure, const QString& parameter, const
         throw DbError(u"Procedure or function '%1' expects parameter '%2', which was not supplied."_s.arg(
             procedure, parameter));
     bool ok = false;
-    const qint64 number = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok)
-                                                               : value.toLongLong(&ok);
+    qint64 number = 0;
+    if (value.typeId() == QMetaType::QString) {
+        number = value.toString().trimmed().toLongLong(&ok);
+    } else if (value.typeId() == QMetaType::Double) {
+        // Cut to a whole number as the server converts one; beyond 64 bits the conversion is refused.
+        const auto whole = checkedInt64(value.toDouble());
+        ok = whole.has_value();
+        number = whole.value_or(0);
+    } else {
+        number = value.toLongLong(&ok);
+    }
     if (!ok)
         throw DbError(u"Error converting data type varchar to int: '%1' for parameter '%2'."_s.arg(
             value.toString(), parameter));

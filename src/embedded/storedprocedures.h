@@ -8,7 +8,8 @@
 namespace embedded {
 
 // The stored procedures of the embedded database, as C++ functions running SQL on the SQLite file.
-// The connection runs each call inside a savepoint, so a refused call leaves nothing behind.
+// The connection runs each call in a savepoint or a transaction of its own (see procedures.h), so a
+// refused call leaves nothing behind.
 //
 //  add_Заявку @Код_Цеха, @КодИзготовителя
 //      A new request of the workshop: this year, the next number within the workshop and year, today's
@@ -30,8 +31,9 @@ namespace embedded {
 //  prov_add_Период_ТипОсн
 //      Adds the missing averaging-period row (12 months) of every tooling type that has none.
 //
-// Arguments are integers; a text argument that reads as an integer is taken as one, as the server
-// converts it. A missing, extra, empty or non-integer argument is refused.
+// Arguments are integers; a text argument that reads as an integer is taken as one, and a fractional
+// number is cut to a whole one, as the server converts them. A missing, extra, empty or non-integer
+// argument is refused, and so is a number beyond 64 bits.
 class StoredProcedures final : public EmbeddedProcedures
 {
 public:

@@ -181,7 +181,8 @@ private Q_SLOTS:
         p.pressEdit();
         QCOMPARE(
             p.app.log().mid(0, 4),
-            (QStringList{u"BEGIN TRANSACTION"_s, u"UPDATE [Заявки_ИРК] SET [Причина]=? WHERE [КодЗаявки]=?"_s,
+            (QStringList{u"BEGIN TRANSACTION"_s,
+                         u"UPDATE [Заявки_ИРК] SET [Причина]=? WHERE [КодЗаявки]=? AND [Причина] IS NULL"_s,
                          u"exec del_ЗаписиИРК_изСпец 1"_s, u"COMMIT"_s}));
         // The request list kept on the request, then the lines kept on the line.
         QCOMPARE(p.app.log().mid(4),

@@ -210,10 +210,12 @@ private Q_SLOTS:
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         });
         p.edit();
-        QCOMPARE(p.app.log().mid(0, 4),
-                 (QStringList{u"BEGIN TRANSACTION"_s,
-                              u"UPDATE [Заявки_ИРК_специф] SET [Ном_пп]=?, [КолЗаказ]=? WHERE [ID]=?"_s,
-                              u"exec xp_sort_nn 1,12,1"_s, u"COMMIT"_s}));
+        QCOMPARE(
+            p.app.log().mid(0, 4),
+            (QStringList{
+                u"BEGIN TRANSACTION"_s,
+                u"UPDATE [Заявки_ИРК_специф] SET [Ном_пп]=?, [КолЗаказ]=? WHERE [ID]=? AND [Ном_пп]=? AND [КолЗаказ]=?"_s,
+                u"exec xp_sort_nn 1,12,1"_s, u"COMMIT"_s}));
         // The lines reload keeping the line: the lines, then the step's own reading.
         QCOMPARE(p.app.log().mid(4), (QStringList{lines1, lines1}));
         QCOMPARE(p.linesOfRequest1(), (QStringList{u"12|1"_s, u"10|2"_s, u"11|3"_s}));

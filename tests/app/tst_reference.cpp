@@ -179,7 +179,8 @@ private Q_SLOTS:
                 QCOMPARE(editor.result(), int(QDialog::Accepted));
             });
             child<QPushButton>(&list, "BitBtn1")->click();
-            QCOMPARE(app.log().value(0), u"UPDATE [Период_ТипОсн] SET [КолМесяцев]=? WHERE [ID]=?"_s);
+            QCOMPARE(app.log().value(0),
+                     u"UPDATE [Период_ТипОсн] SET [КолМесяцев]=? WHERE [ID]=? AND [КолМесяцев]=?"_s);
             QCOMPARE(app.log().mid(1), (QStringList{periodProcedure, periodList}));
             QCOMPARE(list.MemTableEh_per.value(u"ID"_s).toInt(), 3);
             QCOMPARE(list.MemTableEh_per.value(u"КолМесяцев"_s).toInt(), 9);

@@ -6,6 +6,8 @@
 #include <QSqlField>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +25,8 @@ public:
     ProcedureResult call(QSqlDatabase& db, const QString& name, const QVariantList& args) override
     {
         calls.append(name + u':' + QString::number(args.size()));
+        if (during)
+            during();
         ProcedureResult result;
         if (name == u"list") {
             result.columns = {u"Нач_компл"_s};
@@ -40,6 +44,7 @@ public:
         return result;
     }
     QStringList calls;
+    std::function<void()> during; // runs inside every call, before it acts
 };
 
 } // namespace
@@ -51,11 +56,13 @@ class tst_connection : public QObject
 private:
     QTemporaryDir m_dir;
     std::shared_ptr<FakeProcedures> m_procedures;
+    QString m_path;
     std::unique_ptr<Connection> open()
     {
         m_procedures = std::make_shared<FakeProcedures>();
         static int n = 0;
-        auto c = Connection::openEmbedded(m_dir.filePath(u"t%1.sqlite"_s.arg(++n)), m_procedures);
+        m_path = m_dir.filePath(u"t%1.sqlite"_s.arg(++n));
+        auto c = Connection::openEmbedded(m_path, m_procedures);
         c->exec(u"CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, b TEXT)"_s);
         c->exec(u"CREATE TABLE _column_kinds (name TEXT PRIMARY KEY, kind TEXT)"_s);
         c->exec(u"INSERT INTO _column_kinds VALUES ('d', 'date'), ('f', 'boolean')"_s);
@@ -64,6 +71,19 @@ private:
         return c;
     }
     int countRows(Connection& c) { return c.query(u"SELECT COUNT(*) FROM t"_s).rows.first().first().toInt(); }
+    // A second connection to the last opened file that does not wait for locks: a write it cannot make
+    // at once fails, so it tells whether the first connection holds the write lock.
+    std::unique_ptr<Connection> impatientPeer()
+    {
+        auto peer = Connection::openEmbedded(m_path, nullptr);
+        if (!QSqlQuery(peer->database()).exec(u"PRAGMA busy_timeout=0"_s))
+            qFatal("busy_timeout refused");
+        return peer;
+    }
+    static bool canWrite(Connection& peer)
+    {
+        return QSqlQuery(peer.database()).exec(u"INSERT INTO t (a, b) VALUES (0, 'peer')"_s);
+    }
 
 private Q_SLOTS:
     void adaptsTsqlToSqlite_data()
@@ -87,6 +107,12 @@ private Q_SLOTS:
         QTest::newRow("bracketed name with blank")
             << u"UPDATE [View_Заявки_сп] SET [Номер запроса]=? WHERE [ID]=?"_s
             << u"UPDATE [View_Заявки_сп] SET [Номер запроса]=? WHERE [ID]=?"_s;
+        QTest::newRow("exponent and hexadecimal literals")
+            << u"SELECT 1e5, 2.5E3, 1.5e-3, 7E+2, 0x10 FROM t WHERE a = 0x1F"_s
+            << u"SELECT 1e5, 2.5E3, 1.5e-3, 7E+2, 0x10 FROM t WHERE a = 0x1F"_s;
+        QTest::newRow("number glued to a keyword that starts with e")
+            << u"SELECT CASE WHEN a = 1 THEN 12ELSE 0 END FROM t"_s
+            << u"SELECT CASE WHEN a = 1 THEN 12 ELSE 0 END FROM t"_s;
     }
     void adaptsTsqlToSqlite()
     {
@@ -124,6 +150,12 @@ private Q_SLOTS:
                                          << QVariantList{u"O'Brien"_s, qint64(-3), QVariant()};
         QTest::newRow("space after name")
             << u"exec add_ЗаписиИРК_изСпец 7"_s << u"add_ЗаписиИРК_изСпец"_s << QVariantList{qint64(7)};
+        QTest::newRow("exponents and hexadecimals")
+            << u"exec p 1e5, 2.5E3, -1.5e-3, 0x10, -0x1f"_s << u"p"_s
+            << QVariantList{100000.0, 2500.0, -0.0015, qint64(16), qint64(-31)};
+        QTest::newRow("64-bit extremes")
+            << u"exec p 9223372036854775807, -9223372036854775808"_s << u"p"_s
+            << QVariantList{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
     }
     void parsesExecCalls()
     {
@@ -134,6 +166,32 @@ private Q_SLOTS:
         QVERIFY(call.has_value());
         QCOMPARE(call->name, name);
         QCOMPARE(call->arguments, arguments);
+    }
+
+    void refusesExecNumbersThatDoNotFit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString message = u"Число %1 в вызове процедуры не помещается в 64-разрядное значение"_s;
+        QTest::newRow("above 64 bits")
+            << u"exec p 9223372036854775808"_s << message.arg(u"9223372036854775808"_s);
+        QTest::newRow("below 64 bits")
+            << u"exec p 1, -9223372036854775809"_s << message.arg(u"-9223372036854775809"_s);
+        QTest::newRow("hexadecimal above 64 bits")
+            << u"exec p 0x10000000000000000"_s << message.arg(u"0x10000000000000000"_s);
+        QTest::newRow("hexadecimal without digits") << u"exec p 0x"_s << message.arg(u"0x"_s);
+        QTest::newRow("exponent beyond a double") << u"exec p 1e999"_s << message.arg(u"1e999"_s);
+    }
+    void refusesExecNumbersThatDoNotFit()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        try {
+            tsql::parseExec(text);
+            QFAIL("accepted");
+        } catch (const DbError& error) {
+            QCOMPARE(error.text(), message);
+        }
     }
 
     void buildsOdbcConnectionStrings()
@@ -229,6 +287,108 @@ private Q_SLOTS:
         QVERIFY(!c->inTransaction());
         inTransaction(*c, [&] { c->exec(u"exec put 1,'ok'"_s); });
         QCOMPARE(countRows(*c), 1);
+    }
+
+    void writingTransactionsBeginAsWriters()
+    {
+        // A transaction begun as a reader takes the write lock only at its first write, and fails at
+        // once there when another copy wrote meanwhile; begun as a writer it holds the lock from the
+        // start, having waited for it.
+        auto c = open();
+        auto peer = impatientPeer();
+        c->beginTransaction();
+        QVERIFY(!canWrite(*peer));
+        c->rollback();
+        QVERIFY(canWrite(*peer));
+
+        bool peerCouldWrite = true;
+        m_procedures->during = [&] { peerCouldWrite = canWrite(*peer); };
+        c->exec(u"exec put 1,'ok'"_s);
+        QVERIFY(!peerCouldWrite); // a procedure outside a transaction, too
+        QVERIFY(canWrite(*peer)); // and its transaction is over
+        QCOMPARE(c->statementLog(),
+                 (QStringList{u"BEGIN TRANSACTION"_s, u"ROLLBACK"_s, u"exec put 1,'ok'"_s}));
+    }
+
+    void failedCommitLeavesNoTransactionOpen()
+    {
+        auto c = open();
+        c->exec(u"CREATE TABLE parent (id INTEGER PRIMARY KEY)"_s);
+        c->exec(
+            u"CREATE TABLE child (parent INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)"_s);
+        c->clearStatementLog();
+        c->beginTransaction();
+        c->exec(u"INSERT INTO child VALUES (7)"_s); // checked only at COMMIT
+        try {
+            c->commit();
+            QFAIL("committed");
+        } catch (const DbError& error) {
+            QCOMPARE(error.text(), u"FOREIGN KEY constraint failed"_s);
+            QCOMPARE(error.statement(), u"COMMIT"_s);
+        }
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(c->query(u"SELECT count(*) FROM child"_s).rows.first().first(), QVariant(qint64(0)));
+        inTransaction(*c, [&] { c->exec(u"INSERT INTO t (a, b) VALUES (1, 'after')"_s); });
+        QCOMPARE(countRows(*impatientPeer()), 1);
+        QCOMPARE(c->statementLog(),
+                 (QStringList{u"BEGIN TRANSACTION"_s, u"INSERT INTO child VALUES (7)"_s, u"COMMIT"_s,
+                              u"ROLLBACK"_s, u"SELECT count(*) FROM child"_s, u"BEGIN TRANSACTION"_s,
+                              u"INSERT INTO t (a, b) VALUES (1, 'after')"_s, u"COMMIT"_s}));
+    }
+
+    void failedRollbackDoesNotHideTheFirstError()
+    {
+        // A statement that ended the transaction itself (a site procedure's own ROLLBACK), then a
+        // statement that fails: the rollback that follows fails too, and must not replace the error.
+        auto c = open();
+        try {
+            inTransaction(*c, [&] {
+                c->exec(u"ROLLBACK"_s);
+                c->exec(u"INSERT INTO nowhere VALUES (1)"_s);
+            });
+            QFAIL("no error");
+        } catch (const DbError& error) {
+            QCOMPARE(error.text(), u"no such table: nowhere"_s);
+            QCOMPARE(error.statement(), u"INSERT INTO nowhere VALUES (1)"_s);
+        }
+        QVERIFY(!c->inTransaction());
+    }
+
+    void composesCountedStatements_data()
+    {
+        QTest::addColumn<Connection::Backend>("backend");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("server_selects_its_own_count")
+            << Connection::Backend::SqlServer
+            << u"SET NOCOUNT ON; UPDATE [Заявки_ИРК_специф] SET [КолЗаказ]=? WHERE [ID]=? AND [КолЗаказ]=?; "
+               u"SELECT @@ROWCOUNT"_s;
+        QTest::newRow("embedded_as_composed")
+            << Connection::Backend::Embedded
+            << u"UPDATE [Заявки_ИРК_специф] SET [КолЗаказ]=? WHERE [ID]=? AND [КолЗаказ]=?"_s;
+    }
+    void composesCountedStatements()
+    {
+        QFETCH(Connection::Backend, backend);
+        QFETCH(QString, statement);
+        QCOMPARE(Connection::countedStatement(
+                     backend, u"UPDATE [Заявки_ИРК_специф] SET [КолЗаказ]=? WHERE [ID]=? AND [КолЗаказ]=?"_s),
+                 statement);
+    }
+
+    void countsRowsWrittenThroughInsteadOfTriggers()
+    {
+        auto c = open();
+        c->exec(u"INSERT INTO t (a, b) VALUES (1, 'x'), (2, 'y')"_s);
+        c->exec(u"CREATE VIEW v AS SELECT * FROM t"_s);
+        c->exec(
+            u"CREATE TRIGGER v_update INSTEAD OF UPDATE ON v BEGIN UPDATE t SET b = NEW.b WHERE id = OLD.id; END"_s);
+        c->clearStatementLog();
+        QCOMPARE(c->execCounted(u"UPDATE [v] SET [b]=? WHERE [id]=?"_s, {u"z"_s, 2}), 1);
+        QCOMPARE(c->execCounted(u"UPDATE [v] SET [b]=? WHERE [id]=?"_s, {u"z"_s, 9}), 0);
+        QCOMPARE(c->execCounted(u"DELETE FROM [t] WHERE [a]>?"_s, {0}), 2);
+        QCOMPARE(c->statementLog(),
+                 (QStringList{u"UPDATE [v] SET [b]=? WHERE [id]=?"_s, u"UPDATE [v] SET [b]=? WHERE [id]=?"_s,
+                              u"DELETE FROM [t] WHERE [a]>?"_s}));
     }
 
     void bindsValuesForSqlite()

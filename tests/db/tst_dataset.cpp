@@ -671,9 +671,10 @@ void tst_dataset::shouldWriteChangedColumnsBack()
     ds.setValue(u"Цех_Изг"_s, u"Цех 2а"_s);
     ds.setValue(u"Дата"_s, QDate(2024, 3, 1));
     ds.first(); // leaving the row writes it
-    QCOMPARE(m_connection->statementLog(),
-             QStringList(
-                 u"UPDATE [Таблица_Изг] SET [Цех_Изг]=?, [Примечание]=?, [Дата]=? WHERE [Код_Цеха_Изг]=?"_s));
+    QCOMPARE(
+        m_connection->statementLog(),
+        QStringList(u"UPDATE [Таблица_Изг] SET [Цех_Изг]=?, [Примечание]=?, [Дата]=? WHERE [Код_Цеха_Изг]=? "
+                    u"AND [Цех_Изг]=? AND [Примечание] IS NULL AND [Дата] IS NULL"_s));
     QCOMPARE(fetchRow(m_connection->database(),
                       u"SELECT Цех_Изг, Примечание, Дата FROM Таблица_Изг WHERE Код_Цеха_Изг = 2"_s),
              QVariantList({u"Цех 2а"_s, u"важно"_s, u"2024-03-01"_s}));
@@ -684,8 +685,10 @@ void tst_dataset::shouldWriteChangedColumnsBack()
     ds.setValue(u"Примечание"_s, u"важно"_s);
     ds.setValue(u"Примечание"_s, QVariant());
     ds.post();
-    QCOMPARE(m_connection->statementLog(),
-             QStringList(u"UPDATE [Таблица_Изг] SET [Примечание]=? WHERE [Код_Цеха_Изг]=?"_s));
+    QCOMPARE(
+        m_connection->statementLog(),
+        QStringList(
+            u"UPDATE [Таблица_Изг] SET [Примечание]=? WHERE [Код_Цеха_Изг]=? AND [Примечание] IS NULL"_s));
     QCOMPARE(fetchRow(m_connection->database(),
                       u"SELECT Примечание IS NULL FROM Таблица_Изг WHERE Код_Цеха_Изг = 1"_s),
              QVariantList({1}));

@@ -65,6 +65,10 @@ private Q_SLOTS:
     void shouldRejectTextsThatDoNotParse_data();
     void shouldRejectTextsThatDoNotParse();
     void shouldSurviveRandomTexts();
+    void shouldRefuseNestingBeyondTheLimit_data();
+    void shouldRefuseNestingBeyondTheLimit();
+    void shouldEvaluateChainsOfAnyLength_data();
+    void shouldEvaluateChainsOfAnyLength();
     void shouldBuildGridFieldConditions_data();
     void shouldBuildGridFieldConditions();
     void shouldRejectInvalidFieldConditionValues_data();
@@ -134,6 +138,17 @@ void tst_filterexpression::shouldEvaluateConditions_data()
         << u"Код < 9"_s << QVariantList{null, null, null, null, null, null, 10} << false;
     QTest::newRow("boolean_literal") << u"Флаг = TRUE"_s
                                      << QVariantList{null, null, null, null, null, null, null, true} << true;
+    // Dates beyond 9999-12-31 are unknown, as SQL Server refuses them; a day count too large for an
+    // integer must not become some date.
+    QTest::newRow("date_beyond_year_9999_is_null")
+        << u"[Дата запроса] + 3000000 IS NULL"_s
+        << QVariantList{null, null, null, null, null, QDate(2024, 2, 5)} << true;
+    QTest::newRow("date_beyond_any_integer_is_unknown")
+        << u"[Дата запроса] + 100000000000000000000 LIKE '%'"_s
+        << QVariantList{null, null, null, null, null, QDate(2024, 2, 5)} << false;
+    QTest::newRow("date_at_year_9999")
+        << u"[Дата запроса] + 2913138 = '31.12.9999'"_s
+        << QVariantList{null, null, null, null, null, QDate(2024, 2, 5)} << true;
 }
 
 void tst_filterexpression::shouldEvaluateConditions()
@@ -160,6 +175,8 @@ void tst_filterexpression::shouldRejectTextsThatDoNotParse_data()
     QTest::newRow("unclosed_bracket") << u"[Расч_Ост < 0"_s << u"["_s;
     QTest::newRow("trailing_text") << u"Расч_Ост < 0 0"_s << u"лишний"_s;
     QTest::newRow("number_glued_to_word") << u"12abc = 1"_s << u"число"_s;
+    QTest::newRow("number_beyond_a_double")
+        << u"Расч_Ост > 1"_s + QString(400, u'0') << u"позиции 12: число вне допустимого диапазона"_s;
 }
 
 void tst_filterexpression::shouldRejectTextsThatDoNotParse()
@@ -198,6 +215,65 @@ void tst_filterexpression::shouldSurviveRandomTexts()
         }
     }
     QVERIFY(parsed > 0); // the generator does produce valid texts, so both paths ran
+}
+
+// Texts nested deeper than the stack allows once overflowed it; now past 200 levels they are refused.
+void tst_filterexpression::shouldRefuseNestingBeyondTheLimit_data()
+{
+    QTest::addColumn<QString>("opening"); // repeated `depth` times before "Код = 1"
+    QTest::addColumn<QString>("closing"); // repeated as often after it
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("message"); // empty: accepted, and true for Код 1
+    const QString deep = u"Ошибка в условии фильтра «%1…» в позиции %2: вложенность больше 200 уровней"_s;
+    QTest::newRow("parentheses_at_the_limit") << u"("_s << u")"_s << 200 << QString();
+    QTest::newRow("parentheses_one_past")
+        << u"("_s << u")"_s << 201 << deep.arg(QString(100, u'('), u"201"_s);
+    QTest::newRow("parentheses_by_thousands")
+        << u"("_s << u")"_s << 12000 << deep.arg(QString(100, u'('), u"201"_s);
+    QTest::newRow("not_at_the_limit") << u"not not "_s << QString() << 100 << QString();
+    QTest::newRow("not_by_thousands")
+        << u"not "_s << QString() << 12000 << deep.arg(QString(u"not "_s).repeated(25), u"801"_s);
+    QTest::newRow("signs_by_thousands")
+        << u"-"_s << QString() << 48000 << deep.arg(QString(100, u'-'), u"201"_s);
+}
+
+void tst_filterexpression::shouldRefuseNestingBeyondTheLimit()
+{
+    QFETCH(QString, opening);
+    QFETCH(QString, closing);
+    QFETCH(int, depth);
+    QFETCH(QString, message);
+    const QString text = opening.repeated(depth) + u"Код = 1"_s + closing.repeated(depth);
+    try {
+        QVERIFY(evaluate(text, {null, null, null, null, null, null, 1}));
+        QVERIFY2(message.isEmpty(), "accepted");
+    } catch (const DbError& error) {
+        QCOMPARE(error.text(), message);
+    }
+}
+
+// Chains of "or", "and" and signs are held flat: their length costs no stack.
+void tst_filterexpression::shouldEvaluateChainsOfAnyLength_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("joint");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("or_last_true") << u"Код = 2"_s << u" or "_s << u"Код = 1"_s << true;
+    QTest::newRow("and_last_false") << u"Код = 1"_s << u" and "_s << u"Код = 2"_s << false;
+    QTest::newRow("sum") << u"1"_s << u" + "_s << u"1 = 200000"_s << true;
+    QTest::newRow("difference") << u"Код"_s << u" - "_s << u"1 = -199998"_s << true;
+}
+
+void tst_filterexpression::shouldEvaluateChainsOfAnyLength()
+{
+    QFETCH(QString, term);
+    QFETCH(QString, joint);
+    QFETCH(QString, last);
+    QFETCH(bool, expected);
+    QStringList terms(199999, term);
+    terms.append(last);
+    QCOMPARE(evaluate(terms.join(joint), {null, null, null, null, null, null, 1}), expected);
 }
 
 void tst_filterexpression::shouldBuildGridFieldConditions_data()

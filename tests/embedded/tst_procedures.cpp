@@ -100,6 +100,7 @@ private Q_SLOTS:
         QTest::newRow("text that is no number") << u"exec add_Заявка_Поз 'x',1"_s << u"'x'"_s;
         QTest::newRow("missing argument") << u"exec add_Заявка_Поз 1"_s << u"@Код_Оснастки"_s;
         QTest::newRow("extra argument") << u"exec add_Заявка_Поз 1,1,1"_s << u"too many"_s;
+        QTest::newRow("number beyond 64 bits") << u"exec add_Заявка_Поз 1e300,1"_s << u"@КодЗаявки"_s;
     }
 
     void newLineIsRefused()
@@ -120,6 +121,13 @@ private Q_SLOTS:
     {
         connection().exec(u"exec add_Заявка_Поз '1','3'"_s);
         QCOMPARE(count(u"SELECT count(*) FROM Заявки_ИРК_специф WHERE КодЗаявки = 1"_s), 3);
+    }
+
+    void exponentAndHexadecimalArgumentsAreNumbers()
+    {
+        connection().exec(u"exec add_Заявка_Поз 1e0,0x3"_s);
+        QCOMPARE(m_db->rows(u"SELECT Код_Оснастки FROM Заявки_ИРК_специф WHERE КодЗаявки = 1 ORDER BY ID"_s),
+                 (QStringList{u"1"_s, u"3"_s, u"3"_s}));
     }
 
     void orderingMarksOnlyTheRequestsLinesAndCountsInShortage()
