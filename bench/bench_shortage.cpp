@@ -3,6 +3,7 @@
 // current row with its counters, and painting one screenful of the tab.
 
 #include "large_database.h"
+#include "no_requests.h"
 
 #include "requests/requestoperations.h"
 #include "session/unit1.h"
@@ -28,31 +29,6 @@ Connection& connection()
 }
 
 // The tab only reaches the request tab when rows are added, which is not measured here.
-class NoRequests : public RequestOperations
-{
-public:
-    Dataset& requestList() override { return m_list; }
-    Dataset& lines() override { return m_lines; }
-    qint64 currentRequestCode() const override { return 0; }
-    bool currentRequestApproved() const override { return false; }
-    bool prov_utv() override { return false; }
-    void ToolButton3Click() override {}
-    void ToolButton_Ref_spClick() override {}
-    void MemTableEh_zaAfterScroll() override {}
-    void reopenLines() override {}
-    void BitBtn1Click() override {}
-    void reopenRequestList() override {}
-    void locateRequest(qint64) override {}
-    void moveRequestList(const std::function<void()>&) override {}
-    void showRequestTab() override {}
-    void focusRequestList() override {}
-    void ToolButton_red_spClick() override {}
-    void ToolButton_del_spClick() override {}
-
-private:
-    Dataset m_list;
-    Dataset m_lines;
-};
 
 NoRequests& requests()
 {

@@ -8,6 +8,7 @@ deficit_packages=(
     libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     poppler-utils
+    libxlsxwriter-dev
 )
 
 missing=()

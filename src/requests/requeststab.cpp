@@ -1,6 +1,7 @@
 #include "requests/requeststab.h"
 
 #include "db/connection.h"
+#include "requests/addlines.h"
 #include "requests/approval.h"
 #include "requests/linecommands.h"
 #include "requests/requestcommands.h"
@@ -8,6 +9,7 @@
 #include "search/form_find_o.h"
 #include "ui/boundcontrols.h"
 #include "ui/datagrid.h"
+#include "ui/exporttoexcel.h"
 #include "ui/guard.h"
 #include "ui/modalrunner.h"
 #include "ui/recordnavigator.h"
@@ -18,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -25,6 +28,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -222,6 +226,7 @@ void RequestsTab::buildRequestGrid()
     DBGridEh_za->useListSwitches();
     DBGridEh_za->setFilterRowVisible(true);
     DBGridEh_za->setRecordNumbersVisible(true);
+    DBGridEh_za->setExportName(u"Заявки"_s);
     DBGridEh_za->setCellPainter([this](int position, int field, CellColours& colours) {
         DBGridEh_zaDrawColumnCell(position, field, colours);
     });
@@ -330,10 +335,39 @@ QWidget* RequestsTab::buildToolbar()
     ToolBar1->addWidget(BitBtn_print_za);
     // A widget in a toolbar is shown and hidden through its action.
     m_debugPrintAction = ToolBar1->addWidget(BitBtn_test);
+    ToolBar1->addWidget(separator());
+    ToolBar1->addWidget(buildExportButton());
     // Framed on all four sides: a toolbar makes the tool buttons it takes flat, so this comes after.
-    for (QToolButton* button : {ToolButton1, ToolButton_Red, ToolButton_del_za, ToolButton3})
+    for (QToolButton* button : {ToolButton1, ToolButton_Red, ToolButton_del_za, ToolButton3, ToolButton_xls})
         button->setAutoRaise(false);
     return ToolBar1;
+}
+
+QToolButton* RequestsTab::buildExportButton()
+{
+    ToolButton_xls =
+        toolbaricons::button(u"Excel"_s, excelexport::commandText(), excelexport::icon(), 100, 41);
+    ToolButton_xls->setObjectName(u"ToolButton_xls"_s);
+    // The tab shows two grids: the menu says which one goes to the file.
+    auto* menu = new QMenu(ToolButton_xls);
+    menu->setObjectName(u"PopupMenu_xls"_s);
+    connect(menu->addAction(u"Список заявок"_s), &QAction::triggered, this, [this] { exportRequestList(); });
+    connect(menu->addAction(u"Содержание заявки"_s), &QAction::triggered, this, [this] { exportLines(); });
+    ToolButton_xls->setMenu(menu);
+    ToolButton_xls->setPopupMode(QToolButton::InstantPopup);
+    return ToolButton_xls;
+}
+
+void RequestsTab::exportRequestList()
+{
+    DBGridEh_za->exportToExcel();
+}
+
+void RequestsTab::exportLines()
+{
+    excelexport::exportGridToExcel(
+        *DBGridEh_za_sp, u"Заявка_"_s + addlines::currentText(MemTableEh_za, u"НомерЗаявки"_s), window(),
+        std::bind_front(&RequestsTab::DBGridEh_za_spDrawColumnCell, this));
 }
 
 QWidget* RequestsTab::buildLinesHeader()

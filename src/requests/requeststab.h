@@ -87,6 +87,10 @@ public:
     void openToolingSearch();
     // Key handling of the lines grid (Enter, Up, Down save and reload); true consumes the key.
     bool DBGridEh_za_spKeyDown(int key);
+    // The toolbar's "Excel" menu: the request list, or the lines of the current request, as shown
+    // and with their colours, into an xlsx file.
+    void exportRequestList();
+    void exportLines();
 
 private:
     void buildLayout();
@@ -98,6 +102,7 @@ private:
     void onRequestScrolled();
     // Runs a dataset call during which the step may run by itself, and hands its error on.
     void scrolling(const std::function<void()>& call);
+    QToolButton* buildExportButton();
     void DBGridEh_zaDrawColumnCell(int position, int field, CellColours& colours) const;
     void DBGridEh_za_spDrawColumnCell(int position, int field, CellColours& colours) const;
 
@@ -119,6 +124,7 @@ private:
     QPushButton* BitBtn_utv = nullptr;
     QPushButton* BitBtn_print_za = nullptr;
     QPushButton* BitBtn_test = nullptr;
+    QToolButton* ToolButton_xls = nullptr;
     QAction* m_debugPrintAction = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* Panel_za_sp = nullptr;

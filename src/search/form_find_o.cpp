@@ -299,14 +299,23 @@ void TForm_find_o::BitBtn2Click()
 {
     if (!ADODataSet_find_o.isOpen() || ADODataSet_find_o.isEmpty())
         return;
-    const qint64 requestCode = addlines::currentRequestCode(m_requests.requestList());
+    const Dataset& requestList = m_requests.requestList();
+    const qint64 requestCode = addlines::currentRequestCode(requestList);
     const QList<Dataset::RowId> marked = DBGridEh_find_o->markedRowIds();
+    const QList<Dataset::RowId> chosen = marked.isEmpty() ? QList{ADODataSet_find_o.bookmark()} : marked;
+    const auto rows = addlines::confirmRepeats(m_connection, requestList, ADODataSet_find_o, chosen);
+    if (!rows)
+        return;
+    if (rows->isEmpty()) {
+        addlines::reportNothingNew(requestList);
+        return;
+    }
     if (marked.isEmpty()) {
         m_connection.exec(
             addlines::addLineStatement(requestCode, ADODataSet_find_o.value(u"Код_Оснастки"_s).toLongLong()));
         messages().inform(u"Оснастка добавлена!"_s, u"Предупреждение"_s);
     } else {
-        addlines::addRows(m_connection, requestCode, ADODataSet_find_o, marked);
+        addlines::addRows(m_connection, requestCode, ADODataSet_find_o, *rows);
         messages().inform(u"Оснастка добавлена!"_s, u"Предупреждение"_s);
         DBGridEh_find_o->clearMarks();
     }

@@ -52,7 +52,8 @@ public:
     bool Edit1KeyPress(int key);
     // A key released anywhere in the window; Down and Up move between the text boxes.
     void FormKeyUp(int key);
-    // "Копировать": the marked rows in screen order (all or none added), else the current row.
+    // "Копировать": the marked rows in screen order (all or none added), else the current row; items
+    // that the request already holds are named in a question first (addlines::confirmRepeats).
     void BitBtn2Click();
 
 protected:

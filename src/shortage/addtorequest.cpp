@@ -44,7 +44,15 @@ void AddToRequestCommand::add_sp()
     if (requestCode == 0)
         return;
 
-    addlines::addRows(m_connection, requestCode, *m_grid.dataset(), marked);
+    const auto rows = addlines::confirmRepeats(m_connection, requestList, *m_grid.dataset(), marked);
+    if (!rows)
+        return;
+    if (rows->isEmpty()) {
+        addlines::reportNothingNew(requestList);
+        return;
+    }
+
+    addlines::addRows(m_connection, requestCode, *m_grid.dataset(), *rows);
     m_grid.clearMarks();
     addlines::refreshAfterAdding(m_requests, requestCode);
     messages().inform(u"Заявка обновлена!"_s, QString());

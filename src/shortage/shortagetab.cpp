@@ -2,6 +2,7 @@
 
 #include "shortage/addtorequest.h"
 #include "shortage/shortagerules.h"
+#include "ui/exporttoexcel.h"
 #include "ui/guard.h"
 #include "ui/recordnavigator.h"
 #include "ui/uihelpers.h"
@@ -16,6 +17,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +79,7 @@ ShortageTab::ShortageTab(Connection& ADOConnection1, RequestOperations& requests
     MemTableEh_Def.setConnection(&m_connection);
     MemTableEh_Def.setReadOnly(true);
     MemTableEh_Def.setCommandText(u"select * from View_Дефицит"_s);
+    m_pendingIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     buildLayout();
     m_addToRequest = std::make_unique<AddToRequestCommand>(m_connection, requests, *DBGridEh_def);
     connectHandlers();
@@ -196,9 +199,14 @@ void ShortageTab::buildGrid()
     DBGridEh_def->setFitWidths(true);
     DBGridEh_def->setColumns(gridColumns());
     DBGridEh_def->setDataset(&MemTableEh_Def);
-    DBGridEh_def->setCellPainter([this](int position, int field, CellColours& colours) {
-        DBGridEh_defDrawColumnCell(position, field, colours);
-    });
+    DBGridEh_def->setCellPainter(cellColours());
+    DBGridEh_def->setRowBadgeHook([this](int position) { return DBGridEh_defRowBadge(position); });
+    DBGridEh_def->setExportName(u"Дефицит"_s);
+}
+
+CellPainter ShortageTab::cellColours() const
+{
+    return std::bind_front(&ShortageTab::DBGridEh_defDrawColumnCell, this);
 }
 
 QWidget* ShortageTab::buildBottomStrip()
@@ -243,6 +251,11 @@ QWidget* ShortageTab::buildBottomStrip()
     strip->addWidget(Label_wait);
     strip->addStretch(1);
 
+    BitBtn_xls_def = new QPushButton(u"Экспорт в Excel"_s, Panel_bot_def);
+    BitBtn_xls_def->setObjectName(u"BitBtn_xls_def"_s);
+    BitBtn_xls_def->setIcon(excelexport::icon());
+    BitBtn_xls_def->setToolTip(excelexport::commandText());
+    BitBtn_xls_def->setEnabled(false);
     BitBtn_add_za = new QPushButton(u"Добавить в заявку"_s, Panel_bot_def);
     BitBtn_add_za->setObjectName(u"BitBtn_add_za"_s);
     BitBtn_add_za->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
@@ -252,6 +265,7 @@ QWidget* ShortageTab::buildBottomStrip()
     BitBtn_ref_def->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     BitBtn_ref_def->setToolTip(u"Обновить"_s);
     BitBtn_ref_def->setEnabled(false);
+    strip->addWidget(BitBtn_xls_def);
     strip->addWidget(BitBtn_add_za);
     strip->addWidget(BitBtn_ref_def);
     return Panel_bot_def;
@@ -261,6 +275,7 @@ void ShortageTab::connectHandlers()
 {
     ui::connectGuarded(BitBtn_zag_def, [this] { BitBtn_zag_defClick(); });
     ui::connectGuarded(BitBtn_add_za, [this] { BitBtn_add_zaClick(); });
+    ui::connectGuarded(BitBtn_xls_def, [this] { BitBtn_xls_defClick(); });
     // "Без движения" rebuilds the filter like the other three boxes: otherwise its tick would only
     // take effect at the next click on another box, and the list would not match the boxes.
     for (QCheckBox* box : {CheckBox_R_dop, CheckBox_R_nul, CheckBox_dvig, CheckBox_no_dvig})
@@ -268,6 +283,7 @@ void ShortageTab::connectHandlers()
     // "Обновить" has no action: the list is read once per run.
 
     connect(&MemTableEh_Def, &Dataset::afterOpen, this, &ShortageTab::rememberStockFields);
+    connect(&MemTableEh_Def, &Dataset::afterOpen, this, &ShortageTab::rememberKeyFields);
     connect(&MemTableEh_Def, &Dataset::afterScroll, this, &ShortageTab::MemTableEh_DefAfterScroll);
     // The grid's filter row changes the count without necessarily moving the current row.
     connect(&MemTableEh_Def, &Dataset::reset, this, &ShortageTab::MemTableEh_DefAfterScroll);
@@ -311,8 +327,16 @@ void ShortageTab::BitBtn_zag_defClick()
         });
         MemTableEh_Def.setFiltered(false);
         MemTableEh_Def.open();
+        // The list counts as loaded only with its flags: a planner must not mark rows unwarned.
+        try {
+            m_pending.read(m_connection, m_user);
+        } catch (...) {
+            MemTableEh_Def.close();
+            throw;
+        }
     }
     GroupBox_f->setEnabled(true);
+    BitBtn_xls_def->setEnabled(true);
     BitBtn_add_za->setEnabled(true);
     BitBtn_ref_def->setEnabled(true);
 }
@@ -365,6 +389,24 @@ void ShortageTab::rememberStockFields()
     m_stock.plusOrdered = MemTableEh_Def.fieldIndex(u"Плюс_Остаток_Заказано"_s);
 }
 
+void ShortageTab::rememberKeyFields()
+{
+    m_keys.item = MemTableEh_Def.fieldIndex(u"Код_Оснастки"_s);
+    m_keys.workshop = MemTableEh_Def.fieldIndex(u"Код_Цеха"_s);
+}
+
+RowBadge ShortageTab::DBGridEh_defRowBadge(int position) const
+{
+    if (!MemTableEh_Def.isOpen() || m_keys.item < 0 || m_keys.workshop < 0)
+        return {};
+    const QStringList numbers =
+        m_pending.numbers(MemTableEh_Def.valueAt(position, m_keys.item).toLongLong(),
+                          MemTableEh_Def.valueAt(position, m_keys.workshop).toLongLong());
+    if (numbers.isEmpty())
+        return {};
+    return {m_pendingIcon, PendingRequests::toolTip(numbers)};
+}
+
 void ShortageTab::DBGridEh_defDrawColumnCell(int position, int field, CellColours& colours) const
 {
     using shortage::StockColumn;
@@ -409,4 +451,12 @@ void ShortageTab::BitBtn_add_zaClick()
 void ShortageTab::add_sp()
 {
     m_addToRequest->add_sp();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export
+
+void ShortageTab::BitBtn_xls_defClick()
+{
+    excelexport::exportGridToExcel(*DBGridEh_def, u"Дефицит"_s, window(), cellColours());
 }

@@ -2,7 +2,9 @@
 
 #include "db/dataset.h"
 #include "session/unit1.h"
+#include "shortage/pendingrequests.h"
 #include "ui/datagrid.h"
+#include "ui/rowbadge.h"
 
 #include <QWidget>
 #include <memory>
@@ -27,6 +29,10 @@ class RequestOperations;
 //
 // The cell colours come from the background colours of the three holders Edit_color_red,
 // Edit_color_green and Edit_color_blue, read at every painted cell, so legend and cells agree.
+//
+// With the list, the tab reads which items already stand in unapproved requests of their workshop
+// (PendingRequests) and flags those rows (DBGridEh_defRowBadge); "Экспорт в Excel" writes the grid
+// as shown, with its colours, to an xlsx file.
 class ShortageTab : public QWidget
 {
     Q_OBJECT
@@ -42,7 +48,8 @@ public:
     void setUpForUser(const TTek_polz& user);
 
     // The named operations; each throws DbError. The buttons and boxes run them guarded.
-    // Reads the list once (the statement by the signed-in user's role); does nothing when loaded.
+    // Reads the list once (the statement by the signed-in user's role), and with it the unapproved
+    // requests that hold its items; does nothing when loaded. Either failing leaves it not loaded.
     void BitBtn_zag_defClick();
     // Rebuilds the filter from the four boxes and applies it; does nothing while not loaded.
     void Requery_Def();
@@ -55,6 +62,11 @@ public:
     // The painting hook of the grid: the background of the cell at a position of the list and a field,
     // from the holders (see shortage::cellHolder); other cells keep the grid's colours.
     void DBGridEh_defDrawColumnCell(int position, int field, CellColours& colours) const;
+    // The flag of a row whose tooling item already stands in unapproved requests of the row's
+    // workshop: a warning picture and the requests' numbers as its tool tip; none for other rows.
+    RowBadge DBGridEh_defRowBadge(int position) const;
+    // "Экспорт в Excel": the grid as shown, with its colours, into an xlsx file.
+    void BitBtn_xls_defClick();
 
     // The colours the holders hold.
     QColor redColour() const;
@@ -75,6 +87,8 @@ private:
     // the event loop, so an ordinary update would only appear after it.
     void setWaiting(bool waiting);
     void rememberStockFields();
+    void rememberKeyFields();
+    CellPainter cellColours() const;
 
     Connection& m_connection;
     TTek_polz m_user;
@@ -100,6 +114,7 @@ private:
     QLineEdit* Edit_Count;
     RecordNavigator* cxDBNavigator1;
     QLabel* Label_wait;
+    QPushButton* BitBtn_xls_def;
     QPushButton* BitBtn_add_za;
     QPushButton* BitBtn_ref_def;
     // Field indexes of the columns the colouring reads, taken when the list opens.
@@ -110,4 +125,12 @@ private:
         int allowed = -1;
         int plusOrdered = -1;
     } m_stock;
+    // Field indexes of the item's and the workshop's codes, which the flags are found by.
+    struct KeyFields
+    {
+        int item = -1;
+        int workshop = -1;
+    } m_keys;
+    PendingRequests m_pending;
+    QIcon m_pendingIcon;
 };

@@ -3,6 +3,7 @@
 #include "db/dberror.h"
 #include "ui/columnfit.h"
 #include "ui/entrycheck.h"
+#include "ui/exporttoexcel.h"
 #include "ui/gridheader.h"
 #include "ui/gridindicator.h"
 #include "ui/gridmodel.h"
@@ -386,6 +387,16 @@ void DataGrid::setColumnsResizable(bool on)
     m_header->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
+void DataGrid::setRowBadgeHook(RowBadgeHook hook)
+{
+    m_indicator->setBadgeHook(std::move(hook));
+}
+
+void DataGrid::exportToExcel()
+{
+    excelexport::exportGridToExcel(*this, m_exportName, this, cellPainter());
+}
+
 void DataGrid::setColumnLinesToBottom(bool on)
 {
     m_linesToBottom = on;
@@ -557,6 +568,9 @@ void DataGrid::contextMenuEvent(QContextMenuEvent* event)
     }
     if (m_findEnabled)
         menu.addAction(u"Найти..."_s, QKeySequence::Find, this, [this] { showFindDialog(); });
+    if (m_dataset)
+        menu.addAction(excelexport::icon(), excelexport::commandText(), excelexport::shortcut(), this,
+                       &DataGrid::exportToExcel);
     if (!menu.isEmpty())
         menu.exec(event->globalPos());
 }
@@ -633,6 +647,10 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
+    }
+    if (m_dataset && QKeySequence(event->keyCombination()) == excelexport::shortcut()) {
+        exportToExcel();
+        return;
     }
     if (event->matches(QKeySequence::Find)) {
         if (m_findEnabled)

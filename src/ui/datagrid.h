@@ -3,6 +3,7 @@
 #include "db/dataset.h"
 #include "ui/finddialog.h"
 #include "ui/griddelegate.h"
+#include "ui/rowbadge.h"
 #include "ui/rowmarks.h"
 
 #include <QColor>
@@ -110,6 +111,14 @@ public:
     // Hooks.
     void setCellPainter(CellPainter painter);
     void setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
+    const CellPainter& cellPainter() const { return m_delegate->cellPainter(); }
+    // A flag per row in the indicator column (see rowbadge.h).
+    void setRowBadgeHook(RowBadgeHook hook);
+    // "Экспорт в Excel (xlsx)...": the grid as the user sees it, colours included, into a file; the
+    // name proposed starts with `exportName` (the tab or window when empty). Also Ctrl+E and the
+    // context menu.
+    void exportToExcel();
+    void setExportName(const QString& name) { m_exportName = name; }
 
     // Filter row.
     void setFilterText(const QString& field, const QString& text); // applied at once
@@ -180,7 +189,7 @@ private:
     RowMarks m_marks;
     QList<GridColumn> m_columns;
     QHash<int, double> m_weights; // by field, after a user's resize
-    QStringList m_appliedFields; // the model's fields when the columns were last applied
+    QStringList m_appliedFields;  // the model's fields when the columns were last applied
     bool m_fit = false;
     bool m_fitting = false;
     bool m_syncing = false;
@@ -190,6 +199,7 @@ private:
     bool m_incrementalSearch = false;
     RowDeletion m_rowDeletion = RowDeletion::Off;
     bool m_linesToBottom = false;
+    QString m_exportName;
     KeyHook m_keyHook;
     QPointer<FindDialog> m_findDialog;
     QString m_typed;

@@ -38,6 +38,7 @@ public:
 
     void setDataset(Dataset* dataset) { m_dataset = dataset; }
     void setCellPainter(CellPainter painter) { m_painter = std::move(painter); }
+    const CellPainter& cellPainter() const { return m_painter; }
     void setColumnBackground(int field, const QColor& colour);
     void setToolTipsEnabled(bool on) { m_toolTips = on; }
 

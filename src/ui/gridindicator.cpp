@@ -3,11 +3,13 @@
 #include "db/dataset.h"
 #include "ui/rowmarks.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
+#include <QToolTip>
 
 GridIndicator::GridIndicator(RowMarks* marks, QWidget* parent)
     : QHeaderView(Qt::Vertical, parent), m_marks(marks)
@@ -35,6 +37,33 @@ void GridIndicator::setNumbersVisible(bool on)
     viewport()->update();
 }
 
+void GridIndicator::setBadgeHook(RowBadgeHook hook)
+{
+    m_badge = std::move(hook);
+    updateGeometries();
+    viewport()->update();
+}
+
+int GridIndicator::badgeLeft() const
+{
+    return markerWidth() + 2 + (m_marksEnabled ? checkBoxSize().width() + 4 : 0);
+}
+
+bool GridIndicator::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && m_badge && m_dataset) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int row = logicalIndexAt(help->pos());
+        const RowBadge badge = row >= 0 && row < m_dataset->recordCount() ? m_badge(row) : RowBadge();
+        if (badge.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), badge.toolTip.toHtmlEscaped(), viewport());
+        return true;
+    }
+    return QHeaderView::viewportEvent(event);
+}
+
 int GridIndicator::markerWidth() const
 {
     return 12;
@@ -53,6 +82,8 @@ QSize GridIndicator::sizeHint() const
     int width = markerWidth() + 2;
     if (m_marksEnabled)
         width += checkBoxSize().width() + 4;
+    if (m_badge)
+        width += 18;
     if (m_numbers) {
         const int rows = model() ? model()->rowCount() : 0;
         width += fontMetrics().horizontalAdvance(QString(QString::number(qMax(rows, 9)).size(), u'9')) + 6;
@@ -109,6 +140,12 @@ void GridIndicator::paintSection(QPainter* painter, const QRect& rect, int row) 
         box.state = QStyle::State_Enabled |
                     (m_marks->isMarked(m_dataset->rowId(row)) ? QStyle::State_On : QStyle::State_Off);
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+    }
+    if (m_badge && row < m_dataset->recordCount()) {
+        const RowBadge badge = m_badge(row);
+        if (!badge.isEmpty())
+            badge.icon.paint(painter,
+                             QRect(rect.left() + badgeLeft(), rect.top() + (rect.height() - 16) / 2, 16, 16));
     }
     if (m_numbers) {
         const QRect numberRect = rect.adjusted(0, 0, -4, 0);

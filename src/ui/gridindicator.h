@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/rowbadge.h"
+
 #include <QHeaderView>
 #include <QPointer>
 
@@ -22,6 +24,8 @@ public:
     void setMarksEnabled(bool on);
     bool marksEnabled() const { return m_marksEnabled; }
     void setNumbersVisible(bool on);
+    // A flag per row, drawn right of the check box with its tool tip; none without a hook.
+    void setBadgeHook(RowBadgeHook hook);
     bool numbersVisible() const { return m_numbers; }
 
     // Where the check box of a row is drawn, in viewport coordinates (empty without marks).
@@ -41,6 +45,8 @@ protected:
 
 private:
     bool pressOnCheckBox(QMouseEvent* event) const;
+    bool viewportEvent(QEvent* event) override;
+    int badgeLeft() const;
     int markerWidth() const;
     QSize checkBoxSize() const;
 
@@ -49,5 +55,6 @@ private:
     bool m_marksEnabled = false;
     bool m_numbers = false;
     bool m_swallowing = false; // the current press went to a check box
-    qint64 m_anchor = -1;      // row id of the box pressed last, where a Shift range starts
+    qint64 m_anchor = -1;
+    RowBadgeHook m_badge; // row id of the box pressed last, where a Shift range starts
 };

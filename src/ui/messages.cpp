@@ -1,5 +1,6 @@
 #include "ui/messages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,10 @@ std::unique_ptr<QMessageBox> BoxMessages::createBox(const Message& message)
                                              QApplication::activeWindow());
     if (message.defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(message.defaultButton);
+    for (auto caption = message.buttonTexts.cbegin(); caption != message.buttonTexts.cend(); ++caption) {
+        if (QAbstractButton* button = box->button(caption.key()))
+            button->setText(caption.value());
+    }
     return box;
 }
 

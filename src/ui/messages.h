@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 #include <memory>
@@ -13,6 +14,9 @@ struct Message
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::Icon icon = QMessageBox::Information;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // Captions in place of the standard ones, for a question whose answers are not plain yes and no
+    // ("Добавить ещё раз", "Пропустить"); the button chosen is still reported as the standard one.
+    QMap<QMessageBox::StandardButton, QString> buttonTexts = {};
     bool operator==(const Message&) const = default;
 };
 

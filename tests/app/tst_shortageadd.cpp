@@ -13,6 +13,8 @@ using namespace Qt::StringLiterals;
 using shortagefixture::Harness;
 using shortagefixture::user;
 
+Q_DECLARE_METATYPE(QList<Message>)
+
 namespace {
 
 // The request's particulars as the question names them: request 2 of the small plant.
@@ -27,6 +29,19 @@ Message question(const QString& text)
 Message notice(const QString& text, const QString& title)
 {
     return {text, title, QMessageBox::Ok, QMessageBox::Information, QMessageBox::Ok};
+}
+
+// The question about items that the request already holds.
+Message repeatQuestion(const QString& text)
+{
+    return {text,
+            QString(),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+            QMessageBox::Warning,
+            QMessageBox::No,
+            {{QMessageBox::Yes, u"Добавить ещё раз"_s},
+             {QMessageBox::No, u"Пропустить"_s},
+             {QMessageBox::Cancel, u"Отмена"_s}}};
 }
 
 // What the command sent, without the fake request tab's re-reading.
@@ -63,6 +78,8 @@ private Q_SLOTS:
     void emptyRequestListStopsWithoutAWord();
     void marksBecomeLinesInScreenOrder();
     void refusedRowAddsNothing();
+    void itemsAlreadyInTheRequestAreNamedBeforeAnythingIsSent_data();
+    void itemsAlreadyInTheRequestAreNamedBeforeAnythingIsSent();
     void mainWindowShowsTheAddedLinesOnTheRequestTab();
 };
 
@@ -189,6 +206,70 @@ void tst_shortageadd::refusedRowAddsNothing()
     QCOMPARE(linesOfRequest2(h), (QStringList{u"1"_s, u"2"_s, u"5"_s}));
 }
 
+void tst_shortageadd::itemsAlreadyInTheRequestAreNamedBeforeAnythingIsSent_data()
+{
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<QMessageBox::StandardButton>("answer"); // to the question about repeated items
+    QTest::addColumn<QList<Message>>("shown");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("marksLeft");
+    QTest::addColumn<QStringList>("lines"); // of request 2 afterwards, by Ном_пп
+    const Message asked = question(questionForRequest2);
+    const Message updated = notice(u"Заявка обновлена!"_s, {});
+    const Message repeatedA1 = repeatQuestion(u"Уже есть в заявке №2: А-1\nДобавить её ещё раз?"_s);
+    QTest::newRow("none there: as before")
+        << QStringList{u"А-2"_s, u"А-4"_s} << QMessageBox::NoButton << QList<Message>{asked, updated}
+        << QStringList{u"exec add_Заявка_Поз 2,2"_s, u"exec add_Заявка_Поз 2,4"_s} << 0
+        << QStringList{u"3"_s, u"1"_s, u"2"_s, u"4"_s};
+    QTest::newRow("add again") << QStringList{u"А-1"_s, u"А-2"_s} << QMessageBox::Yes
+                               << QList<Message>{asked, repeatedA1, updated}
+                               << QStringList{u"exec add_Заявка_Поз 2,1"_s, u"exec add_Заявка_Поз 2,2"_s} << 0
+                               << QStringList{u"3"_s, u"1"_s, u"1"_s, u"2"_s};
+    QTest::newRow("skip") << QStringList{u"А-1"_s, u"А-2"_s} << QMessageBox::No
+                          << QList<Message>{asked, repeatedA1, updated}
+                          << QStringList{u"exec add_Заявка_Поз 2,2"_s} << 0
+                          << QStringList{u"3"_s, u"1"_s, u"2"_s};
+    QTest::newRow("cancel") << QStringList{u"А-1"_s, u"А-2"_s} << QMessageBox::Cancel
+                            << QList<Message>{asked, repeatedA1} << QStringList() << 2
+                            << QStringList{u"3"_s, u"1"_s};
+    QTest::newRow("skip when every one is there")
+        << QStringList{u"А-1"_s, u"А-3"_s} << QMessageBox::No
+        << QList<Message>{asked, repeatQuestion(u"Уже есть в заявке №2: А-1, А-3\nДобавить их ещё раз?"_s),
+                          notice(u"Ничего не добавлено: вся выбранная оснастка уже есть в заявке №2."_s,
+                                 u"Предупреждение"_s)}
+        << QStringList() << 2 << QStringList{u"3"_s, u"1"_s};
+}
+
+// Request 2 holds А-3 and А-1 as lines; its lines are read anew before anything is sent.
+void tst_shortageadd::itemsAlreadyInTheRequestAreNamedBeforeAnythingIsSent()
+{
+    QFETCH(QStringList, marked);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QList<Message>, shown);
+    QFETCH(QStringList, calls);
+    QFETCH(int, marksLeft);
+    QFETCH(QStringList, lines);
+    Harness h(user(true, false, false, 1));
+    h.db.exec(u"INSERT INTO Заявки_ИРК_специф (КодЗаявки, Код_Оснастки, Ном_пп, КолЗаказ, Зак_ИРК) "
+              "VALUES (2, 3, 1, 1, 0), (2, 1, 2, 1, 0)"_s);
+    loadAndMark(h, marked);
+    h.messages.enqueueAnswer(QMessageBox::Yes);
+    h.messages.enqueueAnswer(answer);
+
+    child<QPushButton>(&h.tab, "BitBtn_add_za")->click();
+
+    QCOMPARE(h.messages.shown(), shown);
+    QCOMPARE(h.sent().value(0), u"SELECT Код_Оснастки FROM dbo.View_Заявки_сп WHERE КодЗаявки = 2"_s);
+    QStringList sentCalls = commands(h);
+    sentCalls.removeAll(u"BEGIN TRANSACTION"_s);
+    sentCalls.removeAll(u"COMMIT"_s);
+    QCOMPARE(sentCalls, calls);
+    QCOMPARE(child<DataGrid>(&h.tab, "DBGridEh_def")->markedCount(), marksLeft);
+    QCOMPARE(
+        h.db.rows(u"SELECT Код_Оснастки FROM Заявки_ИРК_специф WHERE КодЗаявки = 2 ORDER BY Ном_пп, ID"_s),
+        lines);
+}
+
 // The whole road through the real main window: the request chosen on the first tab, rows marked on
 // the second, and the request tab in front again with the new lines.
 void tst_shortageadd::mainWindowShowsTheAddedLinesOnTheRequestTab()
@@ -215,12 +296,14 @@ void tst_shortageadd::mainWindowShowsTheAddedLinesOnTheRequestTab()
     child<QPushButton>(&shortage, "BitBtn_add_za")->click();
 
     QCOMPARE(app.messages.texts().value(1), u"Заявка обновлена!"_s);
-    QCOMPARE(app.log().mid(0, 4),
-             (QStringList{u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 57,%1"_s.arg(first),
+    // The request's lines read anew for items it already holds (none here), then the calls.
+    QCOMPARE(app.log().mid(0, 5),
+             (QStringList{u"SELECT Код_Оснастки FROM dbo.View_Заявки_сп WHERE КодЗаявки = 57"_s,
+                          u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 57,%1"_s.arg(first),
                           u"exec add_Заявка_Поз 57,%1"_s.arg(second), u"COMMIT"_s}));
     // The refresh: the list re-read and back on the request, the lines re-read, the step.
     const QString lines57 = u"select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =57) ORDER BY Ном_пп"_s;
-    QCOMPARE(app.log().mid(4),
+    QCOMPARE(app.log().mid(5),
              (QStringList{u"select * FROM  dbo.View_Заявки ORDER BY Год DESC, НомерЗаявки DESC"_s,
                           u"select * FROM  dbo.View_Заявки_сп WHERE (КодЗаявки =56) ORDER BY Ном_пп"_s,
                           lines57, lines57, lines57, lines57}));

@@ -61,6 +61,9 @@ private Q_SLOTS:
     void loadedRowsAreColouredFromTheHolders_data();
     void loadedRowsAreColouredFromTheHolders();
     void cellsFollowAChangedHolder();
+    void rowsInUnapprovedRequestsOfTheirWorkshopAreFlagged_data();
+    void rowsInUnapprovedRequestsOfTheirWorkshopAreFlagged();
+    void listWithoutItsFlagsStaysNotLoaded();
     void pictureOfTheLoadedTab();
 };
 
@@ -68,31 +71,42 @@ void tst_shortagetab::loadReadsTheRowsOfTheUsersRole_data()
 {
     QTest::addColumn<TTek_polz>("signedIn");
     QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("flags");
     QTest::addColumn<QString>("rows");
     const QString all = u"select * from View_Дефицит "_s;
     const QString allRows = u"А-1,А-2,А-3,А-4,А-5,Б-1"_s;
-    QTest::newRow("administrator sees every workshop") << administrator() << all << allRows;
-    QTest::newRow("planning without a workshop") << user(false, true, false, 0) << all << allRows;
-    QTest::newRow("crib and planning") << user(true, true, false, 2) << all << allRows;
+    const QString flags = u"SELECT sp.Код_Оснастки, za.Код_Цеха, za.НомерЗаявки FROM dbo.View_Заявки_сп sp "
+                          u"INNER JOIN dbo.View_Заявки za ON za.КодЗаявки = sp.КодЗаявки "
+                          u"WHERE (za.ЗаявкаУтвЦехом = 0 OR za.ЗаявкаУтвЦехом IS NULL)"_s;
+    const QString byNumber = u" ORDER BY za.Год, za.НомерЗаявки"_s;
+    QTest::newRow("administrator sees every workshop")
+        << administrator() << all << flags + byNumber << allRows;
+    QTest::newRow("planning without a workshop")
+        << user(false, true, false, 0) << all << flags + byNumber << allRows;
+    QTest::newRow("crib and planning") << user(true, true, false, 2) << all << flags + byNumber << allRows;
     QTest::newRow("crib only: own workshop")
         << user(true, false, false, 1) << u"select * from View_Дефицит where (Код_Цеха =1)"_s
-        << u"А-1,А-2,А-3,А-4,А-5"_s;
+        << flags + u" AND za.Код_Цеха = 1"_s + byNumber << u"А-1,А-2,А-3,А-4,А-5"_s;
     QTest::newRow("no role flag: own workshop")
-        << user(false, false, false, 2) << u"select * from View_Дефицит where (Код_Цеха =2)"_s << u"Б-1"_s;
+        << user(false, false, false, 2) << u"select * from View_Дефицит where (Код_Цеха =2)"_s
+        << flags + u" AND za.Код_Цеха = 2"_s + byNumber << u"Б-1"_s;
     QTest::newRow("no workshop: code 0, nothing")
-        << user(true, false, false, 0) << u"select * from View_Дефицит where (Код_Цеха =0)"_s << QString();
+        << user(true, false, false, 0) << u"select * from View_Дефицит where (Код_Цеха =0)"_s
+        << flags + u" AND za.Код_Цеха = 0"_s + byNumber << QString();
 }
 
+// The list and, with it, the requests that flag its rows, both for the user's role.
 void tst_shortagetab::loadReadsTheRowsOfTheUsersRole()
 {
     QFETCH(TTek_polz, signedIn);
     QFETCH(QString, statement);
+    QFETCH(QString, flags);
     QFETCH(QString, rows);
     Harness h(signedIn);
     h.load();
 
     QCOMPARE(h.messages.texts(), QStringList());
-    QCOMPARE(h.sent(), QStringList{statement});
+    QCOMPARE(h.sent(), (QStringList{statement, flags}));
     QCOMPARE(sortedDesignations(h), rows);
     QCOMPARE(child<QLineEdit>(&h.tab, "Edit_Count")->text(),
              QString::number(h.tab.MemTableEh_Def.recordCount()));
@@ -409,6 +423,71 @@ void tst_shortagetab::cellsFollowAChangedHolder()
                                      colours);
     QCOMPARE(colours.background, QColor(Qt::magenta));
     QVERIFY(child<QLineEdit>(&h.tab, "Edit_color_blue")->isHidden());
+}
+
+void tst_shortagetab::rowsInUnapprovedRequestsOfTheirWorkshopAreFlagged_data()
+{
+    QTest::addColumn<TTek_polz>("signedIn");
+    QTest::addColumn<QString>("designation");
+    QTest::addColumn<QString>("toolTip");
+    const TTek_polz crib12 = user(true, false, false, 1);
+    const QString inTwo = u"Уже есть в неутверждённых заявках цеха №2, №3"_s;
+    QTest::newRow("two unapproved requests, one of them twice") << administrator() << u"А-2"_s << inTwo;
+    QTest::newRow("the workshop's own list") << crib12 << u"А-2"_s << inTwo;
+    QTest::newRow("only a request of the item's workshop")
+        << administrator() << u"Б-1"_s << u"Уже есть в неутверждённой заявке цеха №4"_s;
+    QTest::newRow("an approved request does not flag") << administrator() << u"А-1"_s << QString();
+    QTest::newRow("in no request") << crib12 << u"А-4"_s << QString();
+}
+
+// Request 2 (workshop "12") holds А-2 twice, request 3 ("12") holds А-2 and Б-1, request 4 ("14")
+// holds Б-1; approved request 1 holds А-1.
+void tst_shortagetab::rowsInUnapprovedRequestsOfTheirWorkshopAreFlagged()
+{
+    QFETCH(TTek_polz, signedIn);
+    QFETCH(QString, designation);
+    QFETCH(QString, toolTip);
+    Harness h(signedIn);
+    h.db.exec(uR"(
+        INSERT INTO Заявки_ИРК (КодЗаявки, Код_Цеха, КодИзготовителя, Год, НомерЗаявки, ДатаЗаявки, ЗаявкаУтвЦехом)
+        VALUES (3, 1, 1, 2024, 3, '2024-04-01', 0), (4, 2, 2, 2024, 4, '2024-04-02', 0);
+        INSERT INTO Заявки_ИРК_специф (КодЗаявки, Код_Оснастки, Ном_пп, КолЗаказ, Зак_ИРК)
+        VALUES (3, 2, 1, 1, 0), (2, 2, 1, 1, 0), (2, 2, 2, 1, 0), (3, 6, 2, 1, 0), (4, 6, 1, 1, 0);
+    )"_s);
+    h.load();
+
+    const RowBadge badge = h.tab.DBGridEh_defRowBadge(h.positionOf(designation));
+    QCOMPARE(badge.toolTip, toolTip);
+    QCOMPARE(badge.isEmpty(), toolTip.isEmpty());
+}
+
+// The flags are part of the list: when they cannot be read, the list is not loaded either, and the
+// load can be tried again.
+void tst_shortagetab::listWithoutItsFlagsStaysNotLoaded()
+{
+    Harness h(administrator());
+    const QString view =
+        h.db.value(u"SELECT sql FROM sqlite_master WHERE type = 'view' AND name = 'View_Заявки_сп'"_s)
+            .toString();
+    h.db.exec(u"DROP VIEW View_Заявки_сп"_s);
+
+    h.load();
+
+    QCOMPARE(h.messages.shown().size(), 1);
+    QCOMPARE(h.messages.shown().first().icon, QMessageBox::Critical);
+    QVERIFY2(h.messages.shown().first().text.contains(u"View_Заявки_сп"_s),
+             qPrintable(h.messages.shown().first().text));
+    QVERIFY(!h.tab.MemTableEh_Def.isOpen());
+    QVERIFY(!h.tab.MemTableEh_Def.controlsDisabled());
+    QVERIFY(child<QLabel>(&h.tab, "Label_wait")->isHidden());
+    QVERIFY(!child<QPushButton>(&h.tab, "BitBtn_add_za")->isEnabled());
+    QVERIFY(!child<QPushButton>(&h.tab, "BitBtn_xls_def")->isEnabled());
+
+    h.db.exec(view);
+    h.load();
+    QCOMPARE(h.tab.MemTableEh_Def.recordCount(), 6);
+    QVERIFY(child<QPushButton>(&h.tab, "BitBtn_add_za")->isEnabled());
+    QVERIFY(child<QPushButton>(&h.tab, "BitBtn_xls_def")->isEnabled());
 }
 
 void tst_shortagetab::pictureOfTheLoadedTab()

@@ -53,6 +53,22 @@ Message notice(const QString& text, const QString& title)
     return {text, title, QMessageBox::Ok, QMessageBox::Information, QMessageBox::Ok};
 }
 
+// The question about items that the request already holds.
+Message repeatQuestion(const QString& text)
+{
+    return {text,
+            QString(),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+            QMessageBox::Warning,
+            QMessageBox::No,
+            {{QMessageBox::Yes, u"Добавить ещё раз"_s},
+             {QMessageBox::No, u"Пропустить"_s},
+             {QMessageBox::Cancel, u"Отмена"_s}}};
+}
+
+// What "Копировать" reads first: the items that request 1 holds now.
+const QString itemsOfRequest1 = u"SELECT Код_Оснастки FROM dbo.View_Заявки_сп WHERE КодЗаявки = 1"_s;
+
 // A small catalogue (a schema-only database):
 //
 //  code Обозначение            Цех      latest manufacturer
@@ -165,6 +181,8 @@ private Q_SLOTS:
     void copyAddsMarkedRowsInScreenOrder();
     void copySendsNothingWhenNoRowIsShown();
     void refusedRowAddsNoneAndKeepsTheMarks();
+    void itemsAlreadyInTheRequestAreNamedBeforeCopying_data();
+    void itemsAlreadyInTheRequestAreNamedBeforeCopying();
     void layoutAfterASearch();
 };
 
@@ -371,7 +389,7 @@ void tst_form_find_o::copyAddsTheCurrentRowWhenNoneIsMarked()
 
     h.click("BitBtn2");
 
-    QCOMPARE(h.app.log(), QStringList{u"exec add_Заявка_Поз 1,1"_s} + refreshOfRequest1());
+    QCOMPARE(h.app.log(), QStringList({itemsOfRequest1, u"exec add_Заявка_Поз 1,1"_s}) + refreshOfRequest1());
     QCOMPARE(h.app.messages.shown(), QList<Message>{notice(u"Оснастка добавлена!"_s, u"Предупреждение"_s)});
     QCOMPARE(h.linesOf(1), QStringList{u"1"_s});
     QCOMPARE(h.app.currentCode(), qint64(1));
@@ -394,8 +412,8 @@ void tst_form_find_o::copyAddsMarkedRowsInScreenOrder()
     h.click("BitBtn2");
 
     QCOMPARE(h.app.log(),
-             QStringList({u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 1,1"_s, u"exec add_Заявка_Поз 1,4"_s,
-                          u"exec add_Заявка_Поз 1,2"_s, u"COMMIT"_s}) +
+             QStringList({itemsOfRequest1, u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 1,1"_s,
+                          u"exec add_Заявка_Поз 1,4"_s, u"exec add_Заявка_Поз 1,2"_s, u"COMMIT"_s}) +
                  refreshOfRequest1());
     QCOMPARE(h.app.messages.shown(), QList<Message>{notice(u"Оснастка добавлена!"_s, u"Предупреждение"_s)});
     QCOMPARE(h.linesOf(1), (QStringList{u"1"_s, u"4"_s, u"2"_s}));
@@ -435,7 +453,7 @@ void tst_form_find_o::refusedRowAddsNoneAndKeepsTheMarks()
 
     h.click("BitBtn2");
 
-    QCOMPARE(h.app.log(), (QStringList{u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 1,2"_s,
+    QCOMPARE(h.app.log(), (QStringList{itemsOfRequest1, u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 1,2"_s,
                                        u"exec add_Заявка_Поз 1,4"_s, u"ROLLBACK"_s}));
     QCOMPARE(h.app.messages.shown().size(), 1);
     const Message error = h.app.messages.shown().constFirst();
@@ -451,6 +469,73 @@ void tst_form_find_o::refusedRowAddsNoneAndKeepsTheMarks()
     QCOMPARE(h.linesOf(1), (QStringList{u"2"_s, u"4"_s, u"1"_s}));
     QCOMPARE(h.app.messages.texts(), QStringList{u"Оснастка добавлена!"_s});
     QCOMPARE(h.grid()->markedCount(), 0);
+}
+
+void tst_form_find_o::itemsAlreadyInTheRequestAreNamedBeforeCopying_data()
+{
+    QTest::addColumn<QStringList>("marked"); // none: the current row, "Кондуктор 7102"
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("marksLeft");
+    const QString repeatedOne = u"Уже есть в заявке №1: Штамп 7101\nДобавить её ещё раз?"_s;
+    const QString added = u"Оснастка добавлена!"_s;
+    const QStringList marked{u"Штамп 7101"_s, u"Штамп 7103"_s};
+    QTest::newRow("none there: as before")
+        << QStringList{u"Штамп 7103"_s, u"Приспособление 7104"_s} << QMessageBox::NoButton
+        << QStringList{added}
+        << QStringList{u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 1,4"_s, u"exec add_Заявка_Поз 1,3"_s,
+                       u"COMMIT"_s}
+        << 0;
+    QTest::newRow("marked, add again") << marked << QMessageBox::Yes << QStringList{repeatedOne, added}
+                                       << QStringList{u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 1,1"_s,
+                                                      u"exec add_Заявка_Поз 1,3"_s, u"COMMIT"_s}
+                                       << 0;
+    QTest::newRow("marked, skip") << marked << QMessageBox::No << QStringList{repeatedOne, added}
+                                  << QStringList{u"BEGIN TRANSACTION"_s, u"exec add_Заявка_Поз 1,3"_s,
+                                                 u"COMMIT"_s}
+                                  << 0;
+    QTest::newRow("marked, cancel") << marked << QMessageBox::Cancel << QStringList{repeatedOne}
+                                    << QStringList() << 2;
+    QTest::newRow("current row, add again")
+        << QStringList() << QMessageBox::Yes
+        << QStringList{u"Уже есть в заявке №1: Кондуктор 7102\nДобавить её ещё раз?"_s, added}
+        << QStringList{u"exec add_Заявка_Поз 1,2"_s} << 0;
+    QTest::newRow("current row, skip")
+        << QStringList() << QMessageBox::No
+        << QStringList{u"Уже есть в заявке №1: Кондуктор 7102\nДобавить её ещё раз?"_s,
+                       u"Ничего не добавлено: вся выбранная оснастка уже есть в заявке №1."_s}
+        << QStringList() << 0;
+}
+
+// Request 1 holds "Штамп 7101" and "Кондуктор 7102"; its lines are read anew before anything is sent.
+void tst_form_find_o::itemsAlreadyInTheRequestAreNamedBeforeCopying()
+{
+    QFETCH(QStringList, marked);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, calls);
+    QFETCH(int, marksLeft);
+    Harness h;
+    h.app.db.exec(u"INSERT INTO Заявки_ИРК_специф (КодЗаявки, Код_Оснастки, Ном_пп, КолЗаказ, Зак_ИРК) "
+                  "VALUES (1, 1, 1, 1, 0), (1, 2, 2, 1, 0)"_s);
+    h.open(1);
+    h.click("BitBtn3");
+    h.mark(marked);
+    QVERIFY(h.form->ADODataSet_find_o.gotoBookmark(h.rowOf(u"Кондуктор 7102"_s)));
+    h.app.clearLog();
+    h.app.messages.enqueueAnswer(answer);
+
+    h.click("BitBtn2");
+
+    QCOMPARE(h.app.messages.texts(), shown);
+    if (shown.constFirst().startsWith(u"Уже есть"_s))
+        QCOMPARE(h.app.messages.shown().constFirst(), repeatQuestion(shown.constFirst()));
+    QCOMPARE(h.app.log().value(0), itemsOfRequest1);
+    QCOMPARE(h.app.log().mid(1, calls.size()), calls);
+    QCOMPARE(h.grid()->markedCount(), marksLeft);
+    // The request tab is refreshed only when something was sent.
+    QCOMPARE(h.app.log().size() > 1 + calls.size(), !calls.isEmpty());
 }
 
 // The window as the user meets it after a search, saved for a person to look at.
