@@ -8,6 +8,7 @@
 #include "session/unit1.h"
 #include "shortage/shortagetab.h"
 #include "ui/gridexport.h"
+#include "widget_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,8 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The tab reaches the request tab only when rows are added, which is not measured here.
 
 // The thread's CPU time is the figure: the machines are shared, and the export runs on this thread
 // from the first row to the packed file. The wall time is given beside it.
@@ -36,9 +35,8 @@ void BM_ExportShortageList(benchmark::State& state)
     tab->BitBtn_zag_defClick();
     QCoreApplication::processEvents();
     const DataGrid& grid = *tab->findChild<DataGrid*>(u"DBGridEh_def"_s);
-    const GridExport exporter(grid, [&tab](int position, int field, CellColours& colours) {
-        tab->DBGridEh_defDrawColumnCell(position, field, colours);
-    });
+    const GridExport exporter(grid); // with the tab's colours, which the grid paints
+
     QTemporaryDir folder;
     const QString path = folder.filePath(u"Дефицит.xlsx"_s);
     const int rows = tab->MemTableEh_Def.recordCount();
@@ -62,10 +60,5 @@ BENCHMARK(BM_ExportShortageList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

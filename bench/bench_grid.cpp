@@ -6,6 +6,7 @@
 #include "db/dataset.h"
 #include "ui/datagrid.h"
 #include "ui/gridheader.h"
+#include "widget_main.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -120,10 +121,5 @@ BENCHMARK(BM_SortByTitleClick)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include "report/reportdatasource.h"
 #include "report/reportengine.h"
 #include "report/reportpainter.h"
+#include "widget_main.h"
 
 #include <QApplication>
 #include <QDate>
@@ -82,10 +83,5 @@ BENCHMARK(BM_RequestForm)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "embedded/embeddeddatabase.h"
 #include "requests/requeststab.h"
 #include "search/form_find_o.h"
+#include "widget_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -221,11 +222,5 @@ BENCHMARK(BM_SearchRepainted)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    sharedWindow.reset();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, [] { sharedWindow.reset(); });
 }

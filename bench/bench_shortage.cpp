@@ -8,6 +8,7 @@
 #include "requests/requestoperations.h"
 #include "session/unit1.h"
 #include "shortage/shortagetab.h"
+#include "widget_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -171,11 +172,5 @@ BENCHMARK(BM_PaintScreenful)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    sharedTab.reset();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, [] { sharedTab.reset(); });
 }

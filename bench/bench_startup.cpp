@@ -12,6 +12,7 @@
 #include "requests/requeststab.h"
 #include "ui/messages.h"
 #include "ui/services.h"
+#include "widget_main.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -157,10 +158,5 @@ BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

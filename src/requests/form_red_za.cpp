@@ -9,6 +9,7 @@
 #include "ui/datagrid.h"
 #include "ui/datefield.h"
 #include "ui/entrycheck.h"
+#include "ui/fieldrows.h"
 #include "ui/guard.h"
 #include "ui/lookupbox.h"
 #include "ui/suggestionbox.h"
@@ -46,13 +47,6 @@ constexpr SignatureRole signatureRoles[7] = {
     {u"Исполнитель", u"Исполнитель"},       {u"Гл_метр", u"Главный метролог"},
     {u"Нач_ОПП", u"Начальник ОПП"},
 };
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
 
 template <typename Control> Control* named(Control* control, const QString& name)
 {
@@ -117,8 +111,6 @@ QWidget* TForm_Red_za::buildHeaderPanel()
     rows->setContentsMargins(ui::px(10), ui::px(8), ui::px(10), ui::px(6));
     rows->setSpacing(ui::px(8));
 
-    auto* first = new QHBoxLayout;
-    first->setSpacing(ui::px(8));
     DBText_cex = named(new DbLabel(panel), u"DBText_cex"_s);
     DBText_cex->bind(&m_requests.requestList(), u"Цех"_s);
     DBText_cex->setMinimumWidth(ui::px(60));
@@ -126,16 +118,9 @@ QWidget* TForm_Red_za::buildHeaderPanel()
     DBLookupComboboxEh_Izg->setList(&m_dm.ADODataSet_Izg, u"Код_Цеха_Изг"_s, u"Цех_Изг"_s);
     DBLookupComboboxEh_Izg->bind(&ADODataSet_Red_za, u"КодИзготовителя"_s);
     DBLookupComboboxEh_Izg->setFixedWidth(ui::px(298));
-    first->addWidget(caption(u"Цех"_s, panel));
-    first->addWidget(DBText_cex);
-    first->addSpacing(ui::px(30));
-    first->addWidget(caption(u"Изготовитель"_s, panel));
-    first->addWidget(DBLookupComboboxEh_Izg);
-    first->addStretch(1);
-    rows->addLayout(first);
+    rows->addLayout(
+        ui::fieldRow(panel, {{u"Цех"_s, DBText_cex}, {u"Изготовитель"_s, DBLookupComboboxEh_Izg}}, 30));
 
-    auto* second = new QHBoxLayout;
-    second->setSpacing(ui::px(8));
     DBEdit_god = named(new DbLineEdit(panel), u"DBEdit_god"_s);
     DBEdit_god->bind(&ADODataSet_Red_za, u"Год"_s);
     DBEdit_god->setFixedWidth(ui::px(67));
@@ -146,16 +131,11 @@ QWidget* TForm_Red_za::buildHeaderPanel()
     DBDateTimeEditEh_data = named(new DateField(panel), u"DBDateTimeEditEh_data"_s);
     DBDateTimeEditEh_data->bind(&ADODataSet_Red_za, u"ДатаЗаявки"_s);
     DBDateTimeEditEh_data->setFixedWidth(ui::px(112));
-    second->addWidget(caption(u"Год"_s, panel));
-    second->addWidget(DBEdit_god);
-    second->addSpacing(ui::px(30));
-    second->addWidget(caption(u"Номер Заявки"_s, panel));
-    second->addWidget(DBEdit_nomer);
-    second->addSpacing(ui::px(30));
-    second->addWidget(caption(u"Дата Заявки"_s, panel));
-    second->addWidget(DBDateTimeEditEh_data);
-    second->addStretch(1);
-    rows->addLayout(second);
+    rows->addLayout(ui::fieldRow(panel,
+                                 {{u"Год"_s, DBEdit_god},
+                                  {u"Номер Заявки"_s, DBEdit_nomer},
+                                  {u"Дата Заявки"_s, DBDateTimeEditEh_data}},
+                                 30));
 
     // The reason and the note stretch with the window.
     auto* texts = new QGridLayout;
@@ -166,9 +146,9 @@ QWidget* TForm_Red_za::buildHeaderPanel()
     DBComboBox_prim = named(new SuggestionBox(panel), u"DBComboBox_prim"_s);
     DBComboBox_prim->setList(&ADODataSet_Prim_IRK, u"ПримечаниеИРК"_s);
     DBComboBox_prim->bind(&ADODataSet_Red_za, u"ПримечаниеИРК"_s);
-    texts->addWidget(caption(u"Причина"_s, panel), 0, 0);
+    texts->addWidget(ui::fieldCaption(u"Причина"_s, panel), 0, 0);
     texts->addWidget(DBComboBox_prich, 0, 1);
-    texts->addWidget(caption(u"Примечание ИРК"_s, panel), 1, 0);
+    texts->addWidget(ui::fieldCaption(u"Примечание ИРК"_s, panel), 1, 0);
     texts->addWidget(DBComboBox_prim, 1, 1);
     texts->setColumnStretch(1, 1);
     rows->addLayout(texts);
@@ -203,7 +183,7 @@ QWidget* TForm_Red_za::buildSignaturePanel()
         box->setFixedWidth(ui::px(230));
         const int row = n <= 4 ? n - 1 : n - 5;
         const int pair = n <= 4 ? 0 : 2;
-        grid->addWidget(caption(QString::fromUtf16(role.caption), Panel_podp1), row, pair);
+        grid->addWidget(ui::fieldCaption(QString::fromUtf16(role.caption), Panel_podp1), row, pair);
         grid->addWidget(box, row, pair + 1, Qt::AlignLeft);
     }
     grid->setColumnStretch(1, 1);
@@ -263,7 +243,8 @@ void TForm_Red_za::buildLinesGrid()
     DBGridEh_za_sp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Lines are deleted only by "Удалить", which checks the approval first.
     DBGridEh_za_sp->setRowDeletion(DataGrid::RowDeletion::Off);
-    DBGridEh_za_sp->setKeyHook([this](QKeyEvent* event) { return linesGridKeyDown(m_requests, event->key()); });
+    DBGridEh_za_sp->setKeyHook(
+        [this](QKeyEvent* event) { return linesGridKeyDown(m_requests, event->key()); });
 }
 
 QToolBar* TForm_Red_za::buildLineToolbar()

@@ -8,6 +8,7 @@
 #include "ui/boundcontrols.h"
 #include "ui/datefield.h"
 #include "ui/entrycheck.h"
+#include "ui/fieldrows.h"
 #include "ui/guard.h"
 #include "ui/lookupbox.h"
 #include "ui/uihelpers.h"
@@ -32,13 +33,6 @@ constexpr int buttonsHeight = 41;
 const QColor maroon(128, 0, 0);
 const QColor green(0, 128, 0);
 
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 DbLineEdit* lineEdit(const char* name, Dataset& row, const QString& field, int width, QWidget* parent)
 {
     auto* edit = new DbLineEdit(parent);
@@ -47,22 +41,6 @@ DbLineEdit* lineEdit(const char* name, Dataset& row, const QString& field, int w
     if (width > 0)
         edit->setFixedWidth(ui::px(width));
     return edit;
-}
-
-// Controls side by side from the left, each pair of caption and field close together.
-QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
-{
-    auto* line = new QHBoxLayout;
-    line->setSpacing(ui::px(8));
-    bool first = true;
-    for (QWidget* widget : widgets) {
-        if (!first && qobject_cast<QLabel*>(widget))
-            line->addSpacing(ui::px(20));
-        line->addWidget(widget);
-        first = false;
-    }
-    line->addStretch(1);
-    return line;
 }
 
 DateField* dateField(const char* name, Dataset& row, const QString& field, QWidget* parent)
@@ -145,10 +123,10 @@ QWidget* TForm_za_sp_R::buildMainPanel(RequestOperations& requests)
     numbers->setSpacing(ui::px(8));
     numbers->addWidget(DBEdit_nn);
     numbers->addSpacing(ui::px(30));
-    numbers->addWidget(caption(u"Заказываемое\nКоличество"_s, Panel_main));
+    numbers->addWidget(ui::fieldCaption(u"Заказываемое\nКоличество"_s, Panel_main));
     numbers->addWidget(DBEdit_kol);
     numbers->addStretch(1);
-    grid->addWidget(caption(u"№ п/п"_s, Panel_main), 0, 0);
+    grid->addWidget(ui::fieldCaption(u"№ п/п"_s, Panel_main), 0, 0);
     grid->addLayout(numbers, 0, 1);
 
     DBText_izd = new DbLabel(Panel_main);
@@ -158,7 +136,7 @@ QWidget* TForm_za_sp_R::buildMainPanel(RequestOperations& requests)
     QPalette maroonText = DBText_izd->palette();
     maroonText.setColor(QPalette::WindowText, maroon);
     DBText_izd->setPalette(maroonText);
-    grid->addWidget(caption(u"Изделие"_s, Panel_main), 1, 0);
+    grid->addWidget(ui::fieldCaption(u"Изделие"_s, Panel_main), 1, 0);
     grid->addWidget(DBText_izd, 1, 1);
 
     DBLookupComboboxEh_DSE = new LookupBox(Panel_main);
@@ -169,7 +147,7 @@ QWidget* TForm_za_sp_R::buildMainPanel(RequestOperations& requests)
     DBLookupComboboxEh_DSE->setFixedWidth(ui::px(481));
     connect(DBLookupComboboxEh_DSE, &LookupBox::keyValueChanged, this,
             [this] { ui::guarded([this] { DBLookupComboboxEh_DSEKeyValueChanged(); }); });
-    grid->addWidget(caption(u"ДСЕ"_s, Panel_main), 2, 0);
+    grid->addWidget(ui::fieldCaption(u"ДСЕ"_s, Panel_main), 2, 0);
     grid->addWidget(DBLookupComboboxEh_DSE, 2, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
@@ -193,8 +171,8 @@ QWidget* TForm_za_sp_R::buildPurchasingPanel()
     DBLookupComboboxEh_Postav->bind(&ADODataSet_za_sp_R, u"ID_Поставщик"_s);
     DBLookupComboboxEh_Postav->setFixedWidth(ui::px(441));
     DBEdit_stoim = lineEdit("DBEdit_stoim", ADODataSet_za_sp_R, u"ОриентСтоим"_s, 90, Panel_R_za_sp);
-    column->addLayout(row({caption(u"Поставщик"_s, Panel_R_za_sp), DBLookupComboboxEh_Postav}));
-    column->addLayout(row({caption(u"Ориентировочная стоимость"_s, Panel_R_za_sp), DBEdit_stoim}));
+    column->addLayout(ui::fieldRow(Panel_R_za_sp, {{u"Поставщик"_s, DBLookupComboboxEh_Postav}}));
+    column->addLayout(ui::fieldRow(Panel_R_za_sp, {{u"Ориентировочная стоимость"_s, DBEdit_stoim}}));
 
     // The enquiry and the invoice: a number and a date each.
     GroupBox_zapros = new QGroupBox(u"Запрос"_s, Panel_R_za_sp);
@@ -203,8 +181,8 @@ QWidget* TForm_za_sp_R::buildPurchasingPanel()
         lineEdit("DBEdit_nom_zapr", ADODataSet_za_sp_R, u"Номер запроса"_s, 120, GroupBox_zapros);
     DBDateTimeEditEh_zapr =
         dateField("DBDateTimeEditEh_zapr", ADODataSet_za_sp_R, u"Дата запроса"_s, GroupBox_zapros);
-    GroupBox_zapros->setLayout(row({caption(u"Номер запроса"_s, GroupBox_zapros), DBEdit_nom_zapr,
-                                    caption(u"Дата запроса"_s, GroupBox_zapros), DBDateTimeEditEh_zapr}));
+    GroupBox_zapros->setLayout(ui::fieldRow(GroupBox_zapros, {{u"Номер запроса"_s, DBEdit_nom_zapr},
+                                                              {u"Дата запроса"_s, DBDateTimeEditEh_zapr}}));
     column->addWidget(GroupBox_zapros);
 
     GroupBox_schet = new QGroupBox(u"Счет"_s, Panel_R_za_sp);
@@ -213,19 +191,19 @@ QWidget* TForm_za_sp_R::buildPurchasingPanel()
         lineEdit("DBEdit_nom_schet", ADODataSet_za_sp_R, u"Номер счета"_s, 120, GroupBox_schet);
     DBDateTimeEditEh_schet =
         dateField("DBDateTimeEditEh_schet", ADODataSet_za_sp_R, u"Дата счета"_s, GroupBox_schet);
-    GroupBox_schet->setLayout(row({caption(u"Номер счета"_s, GroupBox_schet), DBEdit_nom_schet,
-                                   caption(u"Дата счета"_s, GroupBox_schet), DBDateTimeEditEh_schet}));
+    GroupBox_schet->setLayout(ui::fieldRow(
+        GroupBox_schet, {{u"Номер счета"_s, DBEdit_nom_schet}, {u"Дата счета"_s, DBDateTimeEditEh_schet}}));
     column->addWidget(GroupBox_schet);
 
     DBDateTimeEditEh_srok =
         dateField("DBDateTimeEditEh_srok", ADODataSet_za_sp_R, u"Срок получения"_s, Panel_R_za_sp);
     DBDateTimeEditEh_poluch =
         dateField("DBDateTimeEditEh_poluch", ADODataSet_za_sp_R, u"ДатаПолучения"_s, Panel_R_za_sp);
-    column->addLayout(row({caption(u"Срок получения"_s, Panel_R_za_sp), DBDateTimeEditEh_srok,
-                           caption(u"Дата получения"_s, Panel_R_za_sp), DBDateTimeEditEh_poluch}));
+    column->addLayout(ui::fieldRow(Panel_R_za_sp, {{u"Срок получения"_s, DBDateTimeEditEh_srok},
+                                                   {u"Дата получения"_s, DBDateTimeEditEh_poluch}}));
 
     DBEdit_treb = lineEdit("DBEdit_treb", ADODataSet_za_sp_R, u"НомерТребов"_s, 120, Panel_R_za_sp);
-    column->addLayout(row({caption(u"Номер требования"_s, Panel_R_za_sp), DBEdit_treb}));
+    column->addLayout(ui::fieldRow(Panel_R_za_sp, {{u"Номер требования"_s, DBEdit_treb}}));
     column->addStretch(1);
     return Panel_R_za_sp;
 }

@@ -365,9 +365,7 @@ void RequestsTab::exportRequestList()
 
 void RequestsTab::exportLines()
 {
-    excelexport::exportGridToExcel(
-        *DBGridEh_za_sp, u"Заявка_"_s + addlines::currentText(MemTableEh_za, u"НомерЗаявки"_s), window(),
-        std::bind_front(&RequestsTab::DBGridEh_za_spDrawColumnCell, this));
+    DBGridEh_za_sp->exportToExcel();
 }
 
 QWidget* RequestsTab::buildLinesHeader()
@@ -457,6 +455,8 @@ void RequestsTab::MemTableEh_zaAfterScroll()
             BitBtn_utv->setText(u"Утвердить заявку"_s);
         }
     }
+    // The lines' export is named after the request they belong to.
+    DBGridEh_za_sp->setExportName(u"Заявка_"_s + addlines::currentText(MemTableEh_za, u"НомерЗаявки"_s));
     const QString text = linesStatement(currentRequestCode());
     // Reading the lines anew discards an edit that was not saved.
     if (ADODataSet_za_sp.isEditing())

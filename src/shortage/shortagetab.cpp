@@ -458,5 +458,5 @@ void ShortageTab::add_sp()
 
 void ShortageTab::BitBtn_xls_defClick()
 {
-    excelexport::exportGridToExcel(*DBGridEh_def, u"Дефицит"_s, window(), cellColours());
+    DBGridEh_def->exportToExcel();
 }

@@ -394,7 +394,7 @@ void DataGrid::setRowBadgeHook(RowBadgeHook hook)
 
 void DataGrid::exportToExcel()
 {
-    excelexport::exportGridToExcel(*this, m_exportName, this, cellPainter());
+    excelexport::exportGridToExcel(*this, m_exportName, this);
 }
 
 void DataGrid::setColumnLinesToBottom(bool on)

@@ -145,8 +145,7 @@ QString caption(const QWidget& grid)
     return title.isEmpty() ? u"Таблица"_s : title;
 }
 
-void exportGridToExcel(const DataGrid& grid, const QString& suggestedName, QWidget* parent,
-                       const CellPainter& colours)
+void exportGridToExcel(const DataGrid& grid, const QString& suggestedName, QWidget* parent)
 {
     QWidget* owner = parent ? parent : grid.window();
     ui::guarded([&] {
@@ -169,7 +168,7 @@ void exportGridToExcel(const DataGrid& grid, const QString& suggestedName, QWidg
         const QString path = chooseFile(owner, fileName(name, QDate::currentDate()));
         if (path.isEmpty())
             return;
-        write(GridExport(grid, colours), path, name, which, owner);
+        write(GridExport(grid), path, name, which, owner);
     });
 }
 

@@ -34,9 +34,8 @@ QString caption(const QWidget& grid);
 //     used last in this run, else the documents folder; suggestedName empty: caption(grid);
 //  4. writes the file with a progress window that can cancel it until the rows are written (a
 //     cancelled export leaves no file).
-// `colours` is the grid's painting hook, so that the file keeps the grid's colours; `parent` (the
-// grid's window when null) owns the dialogs.
-void exportGridToExcel(const DataGrid& grid, const QString& suggestedName = {}, QWidget* parent = nullptr,
-                       const CellPainter& colours = {});
+// The file keeps the grid's colours (its painting hook); `parent` (the grid's window when null) owns
+// the dialogs.
+void exportGridToExcel(const DataGrid& grid, const QString& suggestedName = {}, QWidget* parent = nullptr);
 
 } // namespace excelexport

@@ -57,8 +57,7 @@ QString excelSheetName(const QString& name)
 
 } // namespace
 
-GridExport::GridExport(const DataGrid& grid, CellPainter colours)
-    : m_dataset(grid.dataset()), m_colours(std::move(colours))
+GridExport::GridExport(const DataGrid& grid) : m_dataset(grid.dataset()), m_colours(grid.cellPainter())
 {
     if (!m_dataset || !m_dataset->isOpen())
         return;

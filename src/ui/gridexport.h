@@ -48,8 +48,9 @@ public:
         QColor background;
     };
 
-    // `colours` is the grid's painting hook (none: no colours but the columns' own backgrounds).
-    explicit GridExport(const DataGrid& grid, CellPainter colours = {});
+    // The cells take the colours the grid paints them in: the columns' backgrounds, then the grid's
+    // painting hook.
+    explicit GridExport(const DataGrid& grid);
 
     const QList<Column>& columns() const { return m_columns; }
     int titleRows() const { return m_titleRows; }

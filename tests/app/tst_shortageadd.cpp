@@ -1,6 +1,7 @@
 #include "shortage_fixture.h"
 
 #include "app_fixture.h"
+#include "common/expectedmessages.h"
 #include "common/widgets.h"
 #include "requests/requeststab.h"
 #include "shortage/addtorequest.h"
@@ -20,29 +21,6 @@ namespace {
 // The request's particulars as the question names them: request 2 of the small plant.
 const QString questionForRequest2 =
     u"Добавить выбранную оснастку в заявку №2 Цеха 12 от 01.03.2024 Изготовитель ИЦ?"_s;
-
-Message question(const QString& text)
-{
-    return {text, QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Information, QMessageBox::No};
-}
-
-Message notice(const QString& text, const QString& title)
-{
-    return {text, title, QMessageBox::Ok, QMessageBox::Information, QMessageBox::Ok};
-}
-
-// The question about items that the request already holds.
-Message repeatQuestion(const QString& text)
-{
-    return {text,
-            QString(),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-            QMessageBox::Warning,
-            QMessageBox::No,
-            {{QMessageBox::Yes, u"Добавить ещё раз"_s},
-             {QMessageBox::No, u"Пропустить"_s},
-             {QMessageBox::Cancel, u"Отмена"_s}}};
-}
 
 // What the command sent, without the fake request tab's re-reading.
 QStringList commands(Harness& h)
@@ -67,6 +45,10 @@ void loadAndMark(Harness& h, const QStringList& designations)
 }
 
 } // namespace
+
+using expected::notice;
+using expected::question;
+using expected::repeatQuestion;
 
 class tst_shortageadd : public QObject
 {

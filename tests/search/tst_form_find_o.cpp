@@ -1,5 +1,6 @@
 #include "app/app_fixture.h"
 #include "common/columntexts.h"
+#include "common/expectedmessages.h"
 #include "common/testoutput.h"
 #include "common/widgets.h"
 #include "requests/requeststab.h"
@@ -46,24 +47,6 @@ QStringList refreshOfRequest1()
             lines1,
             lines1,
             lines1};
-}
-
-Message notice(const QString& text, const QString& title)
-{
-    return {text, title, QMessageBox::Ok, QMessageBox::Information, QMessageBox::Ok};
-}
-
-// The question about items that the request already holds.
-Message repeatQuestion(const QString& text)
-{
-    return {text,
-            QString(),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-            QMessageBox::Warning,
-            QMessageBox::No,
-            {{QMessageBox::Yes, u"Добавить ещё раз"_s},
-             {QMessageBox::No, u"Пропустить"_s},
-             {QMessageBox::Cancel, u"Отмена"_s}}};
 }
 
 // What "Копировать" reads first: the items that request 1 holds now.
@@ -161,6 +144,9 @@ struct Harness
 };
 
 } // namespace
+
+using expected::notice;
+using expected::repeatQuestion;
 
 class tst_form_find_o : public QObject
 {

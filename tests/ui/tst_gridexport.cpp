@@ -74,6 +74,7 @@ struct ToolGrid
         data.setFilterText(u"(Остаток IS NOT NULL)"_s);
         data.setFiltered(true);
         grid.resize(900, 300);
+        grid.setCellPainter(colours());
     }
 
     int field(const QString& name) const { return data.fieldIndex(name); }
@@ -156,7 +157,7 @@ void tst_gridexport::init()
 XlsxContent tst_gridexport::written(const ToolGrid& tools, GridExport::Rows rows)
 {
     const QString path = m_folder->filePath(u"tools.xlsx"_s);
-    const auto outcome = GridExport(tools.grid, tools.colours()).write(path, u"Инструменты"_s, rows);
+    const auto outcome = GridExport(tools.grid).write(path, u"Инструменты"_s, rows);
     if (outcome != GridExport::Outcome::Written)
         qFatal("the export was not written");
     return XlsxContent(path);
@@ -403,7 +404,7 @@ void tst_gridexport::commandWritesTheFileChosenInTheDialog()
         dialog.done(QDialog::Accepted);
     });
 
-    excelexport::exportGridToExcel(tools.grid, u"Инструменты"_s, nullptr, tools.colours());
+    excelexport::exportGridToExcel(tools.grid, u"Инструменты"_s);
 
     QCOMPARE(modals.titles(), QStringList{u"Экспорт в Excel"_s});
     QCOMPARE(proposed, u"Инструменты_"_s + today() + u".xlsx"_s);
